@@ -1,0 +1,106 @@
+// Test seams of the layer: the scripted user, fault injection, backing images and the GDI
+// call recorder. The program never calls these; tests do, through the same message paths
+// as a person at the keyboard.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "wintypes.h"
+
+// ---- Scripted user -----------------------------------------------------------------------------
+// In scripted mode every modal (message box, file dialog, dialog box, printer set-up) takes
+// the next entry of one queue, in the order the program shows them. A modal whose entry is
+// missing or of another kind calls the unscripted-modal handler (tests fail there) and is
+// answered with Cancel.
+void SetScriptedUser(bool on);
+bool IsScriptedUser();
+typedef void (*UNSCRIPTEDHANDLER)(const char* what);
+void SetUnscriptedModalHandler(UNSCRIPTEDHANDLER handler);
+
+// The next message box answers with id (IDOK, IDCANCEL, IDYES, IDNO).
+void ScriptMessageBoxAnswer(int id);
+// The next file dialog returns this path (as if typed in its name field: the default
+// extension, must-exist and overwrite checks apply; an overwrite question is answered yes).
+void ScriptFileDialogPath(const std::string& path);
+void ScriptFileDialogCancel();
+// The next file dialog fails with this extended error code.
+void ScriptFileDialogError(DWORD code);
+// The next DialogBox runs script(hDlg) after WM_INITDIALOG. The script drives controls by id
+// (ScriptSetText, ScriptClick...); if the dialog is still open when the script returns and no
+// message is waiting, the handler is called and the dialog ends with IDCANCEL.
+void ScriptDialog(std::function<void(HWND hDlg)> script);
+// The next printer set-up dialog answers IDOK after script(devmode) may change the record
+// (orientation, copies), or IDCANCEL.
+void ScriptPrinterSetup(std::function<void(void* lpDevMode)> script, int answer);
+// The next PDF file printer job writes to this file.
+void ScriptPrintToFile(const std::string& path);
+// Entries not yet used (a test ends with none left).
+int ScriptedEntriesLeft();
+void ClearScript();
+
+// What the user was shown: every modal in order, with its kind, caption, text and style.
+struct SHOWNMODAL {
+    std::string kind;     // "MessageBox", "GetOpenFileName", "GetSaveFileName", "DialogBox",
+                          // "PrinterSetup", "Help"
+    std::string caption;  // box caption, dialog title or template name
+    std::string text;     // box text; file dialog filter pattern list
+    UINT style = 0;       // MB_ flags or OFN_ flags
+};
+const std::vector<SHOWNMODAL>& ShownModals();
+void ClearShownModals();
+
+// Driving controls from a script, through the control's own behaviour (a click toggles an
+// auto check box and sends its BN_CLICKED; typing sends EN_CHANGE).
+void ScriptSetText(HWND hDlg, int id, const char* text);
+void ScriptClick(HWND hDlg, int id);
+void ScriptSelectCombo(HWND hDlg, int id, int index);
+// Simulated input to any window: posts what the person's mouse or keys would.
+void SimulateMouse(HWND hwnd, UINT message, int x, int y, UINT keyFlags = 0);
+void SimulateKey(HWND hwnd, int virtualKey, bool ctrl = false, bool shift = false);
+// Dispatches every waiting message (paints included) and returns; never blocks.
+void PumpMessages();
+
+// ---- Fault injection ------------------------------------------------------------------------------
+// The nth GlobalAlloc (or GlobalLock) from now on fails (1 = the next one); 0 switches off.
+void FailNthGlobalAlloc(int n);
+void FailNthGlobalLock(int n);
+
+// ---- Backing images ---------------------------------------------------------------------------------
+// The client-area picture of a window as 0x00BBGGRR colours, row by row; empty when none.
+struct PIXELIMAGE {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+PIXELIMAGE GetWindowImage(HWND hwnd);
+// Saves the backing image as PNG; FALSE when it cannot be written.
+BOOL SaveWindowImage(HWND hwnd, const char* pngPath);
+// The picture of a bitmap object.
+PIXELIMAGE GetBitmapImage(HANDLE hBitmap);
+
+// ---- GDI recorder -------------------------------------------------------------------------------------
+struct GDICALL {
+    std::string op;              // "MoveTo", "LineTo", "Rectangle", "Ellipse", "Arc", "TextOut",
+                                 // "BitBlt", "FillRect", "SetPixel"
+    std::vector<int> logical;    // the arguments as passed (x, y pairs and extents)
+    std::vector<int> device;     // the same points mapped to device pixels
+    std::string text;            // TextOut's text
+    int penStyle = 0;
+    COLORREF penColor = 0;
+    COLORREF brushColor = 0;     // 0xFFFFFFFF for a hollow brush
+    COLORREF textColor = 0;
+    int bkMode = 0;
+    UINT textAlign = 0;
+    int fontHeight = 0;          // logical height of the selected font
+};
+// Starts recording the calls on hdc (replacing an earlier recording of it).
+void StartGdiRecording(HDC hdc);
+// The calls since StartGdiRecording; the recording goes on.
+const std::vector<GDICALL>& GdiRecording(HDC hdc);
+void StopGdiRecording(HDC hdc);
+// Live pens, brushes, fonts and bitmaps made by the program (stock objects excluded): a
+// routine that deletes what it creates leaves this unchanged.
+int GdiLiveObjectCount();

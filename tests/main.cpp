@@ -1,0 +1,40 @@
+// Test entry: the layer runs offscreen with the scripted user, and every test starts from a
+// clean layer and must use up what it scripted.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/seams.h"
+
+namespace {
+
+void FailUnscripted(const char* what) {
+    ADD_FAILURE() << "a modal was shown that the test did not script: " << what;
+}
+
+class LayerReset : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        PlatformResetForTest();
+        ClearShownModals();
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        EXPECT_EQ(ScriptedEntriesLeft(), 0) << "scripted answers were left unused";
+        ClearScript();
+        PlatformResetForTest();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QUORVEL_TEST_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing::InitGoogleTest(&argc, argv);
+    PlatformInit(argc, argv);
+    SetScriptedUser(true);
+    SetUnscriptedModalHandler(FailUnscripted);
+    testing::UnitTest::GetInstance()->listeners().Append(new LayerReset);
+    return RUN_ALL_TESTS();
+}
