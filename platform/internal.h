@@ -65,7 +65,8 @@ struct WindowObj : Object {
     bool isDialog = false;
     bool isControl = false;
     bool destroying = false;
-    QPointer<QWidget> frame;   // outermost widget (top-level window, child frame or control)
+    QPointer<QWidget> frame;   // outermost widget: a QMainWindow for top-level windows, the
+                               // title-bar frame of a child, the widget of a control
     QPointer<QWidget> client;  // the client area: children are placed in it, it shows `backing`
     QImage backing;            // client-area picture (null for controls that draw themselves)
     HDC ownDC = 0;             // the CS_OWNDC context, made at the first GetDC
@@ -90,9 +91,24 @@ void RunModalLoop(const std::function<bool()>& done);
 // The QWidget that a modal owned by hwnd should sit on (the top-level frame), or nullptr.
 QWidget* OwnerWidget(HWND hwnd);
 // Creates a dialog's window (the frame and the client) for a template; used by DialogBox.
+// The frame itself turns Enter into WM_COMMAND for the default push button (IDOK when there
+// is none), Escape into WM_COMMAND IDCANCEL and its close button into WM_CLOSE; the default
+// dialog handling turns WM_CLOSE into WM_COMMAND IDCANCEL. It is made hidden and modal.
 HWND CreateDialogWindow(const DLGTEMPLATE* tmpl, HWND owner, DLGPROC proc);
 // Remembers the modifier keys with each input message, for GetKeyState and TranslateAccelerator.
 void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Qt::KeyboardModifiers mods);
+// The same for a key message, with the text it types (for TranslateMessage's WM_CHAR).
+void PostKeyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Qt::KeyboardModifiers mods,
+                    const QString& text);
+// Empties the queue and forgets a posted quit (PlatformResetForTest).
+void ResetQueueForTest();
+// Destroys every window and forgets every registered class (PlatformResetForTest).
+void ResetWindowsForTest();
+// The window a Qt widget stands for: the nearest ancestor (or itself) made by the layer; 0 if none.
+HWND WindowOfWidget(const QWidget* widget);
+// Qt virtual-key translation shared by the window code and the scripted user.
+int VirtualKeyOf(int qtKey);
+int QtKeyOf(int virtualKey);
 
 // ---- Controls (controls.cpp) ------------------------------------------------------------------------
 // Makes the Qt widget of a built-in control ("BUTTON", "STATIC", "EDIT", "COMBOBOX") inside
@@ -116,6 +132,9 @@ HDC NewWindowDC(HWND hwnd, bool own);
 void SetDCClip(HDC hdc, const QRect& deviceClip);
 // Deletes every context of a window that is being destroyed.
 void ReleaseWindowDCs(HWND hwnd);
+// Deletes every context (ending open print jobs) and every pen, brush, font and bitmap the
+// program left, and stops all recordings (PlatformResetForTest, after the windows are gone).
+void ResetGdiForTest();
 
 // ---- Icons and cursors (resources.cpp) -------------------------------------------------------------
 struct IconObj : Object {
@@ -126,6 +145,9 @@ struct IconObj : Object {
 QPixmap IconPixmap(HICON hicon);
 // Applies a cursor handle to a widget (the class cursor of a window, or SetCursor's).
 void ApplyCursor(QWidget* widget, HCURSOR hcur);
+// The window code calls this on every mouse move over hwnd: unless a window has the capture,
+// a cursor set with SetCursor gives way to hwnd's class cursor again.
+void MouseMovedOverWindow(HWND hwnd);
 
 // ---- Menus (menu.cpp) ----------------------------------------------------------------------------------
 // Puts the menu of hmenu on the top-level frame of hwnd (0: none); items post WM_COMMAND to hwnd.
@@ -134,7 +156,7 @@ void AttachMenuBar(HWND hwnd, HMENU hmenu);
 // ---- Scripted user (seams.cpp) --------------------------------------------------------------------------
 enum class ScriptKind { MessageBox, FileDialog, Dialog, PrinterSetup, PrintToFile };
 struct ScriptEntry {
-    ScriptKind kind;
+    ScriptKind kind = ScriptKind::MessageBox;
     int answer = 0;                 // message box and printer set-up answer
     std::string path;               // file dialog path, print file
     bool cancel = false;            // file dialog cancelled

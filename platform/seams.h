@@ -56,11 +56,19 @@ void ClearShownModals();
 void ScriptSetText(HWND hDlg, int id, const char* text);
 void ScriptClick(HWND hDlg, int id);
 void ScriptSelectCombo(HWND hDlg, int id, int index);
-// Simulated input to any window: posts what the person's mouse or keys would.
+// Simulated input: delivers to the window's widget the Qt events a person's mouse or keys
+// would (message WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_RBUTTONDOWN,
+// WM_RBUTTONUP at client pixel (x, y)); the layer turns them into posted messages as usual.
 void SimulateMouse(HWND hwnd, UINT message, int x, int y, UINT keyFlags = 0);
+// A key press and release on the window's widget (a control or a client area).
 void SimulateKey(HWND hwnd, int virtualKey, bool ctrl = false, bool shift = false);
+// Drags a child window's title bar by (dx, dy) pixels and lets go.
+void SimulateTitleBarDrag(HWND hwnd, int dx, int dy);
 // Dispatches every waiting message (paints included) and returns; never blocks.
 void PumpMessages();
+
+// The default-printer entry ("device,driver,port") tests see; nullptr returns to the system's.
+void SetProfileDeviceForTest(const char* entry);
 
 // ---- Fault injection ------------------------------------------------------------------------------
 // The nth GlobalAlloc (or GlobalLock) from now on fails (1 = the next one); 0 switches off.
@@ -95,12 +103,24 @@ struct GDICALL {
     int bkMode = 0;
     UINT textAlign = 0;
     int fontHeight = 0;          // logical height of the selected font
+    HDC hdc = 0;                 // the context the call was made on
 };
-// Starts recording the calls on hdc (replacing an earlier recording of it).
+// Starts recording the calls on hdc (replacing an earlier recording of it). Memory contexts
+// made compatible with a recorded context record into the same recording.
 void StartGdiRecording(HDC hdc);
 // The calls since StartGdiRecording; the recording goes on.
 const std::vector<GDICALL>& GdiRecording(HDC hdc);
 void StopGdiRecording(HDC hdc);
+// One recording for every context of a window, also those made later (GetDC, BeginPaint, its
+// own context, and memory contexts compatible with them), until the window is destroyed:
+// for code that takes and releases its context inside one call.
+void StartGdiWindowRecording(HWND hwnd);
+const std::vector<GDICALL>& GdiWindowRecording(HWND hwnd);
+void StopGdiWindowRecording(HWND hwnd);
+// The same for every printer context made after the call (CreateDC).
+void StartGdiPrinterRecording();
+const std::vector<GDICALL>& GdiPrinterRecording();
+void StopGdiPrinterRecording();
 // Live pens, brushes, fonts and bitmaps made by the program (stock objects excluded): a
 // routine that deletes what it creates leaves this unchanged.
 int GdiLiveObjectCount();

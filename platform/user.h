@@ -381,9 +381,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 void GetClientRect(HWND hwnd, LPRECT lpRect);
 // Outer rectangle: screen pixels for top-level windows, parent client pixels for children.
 void GetWindowRect(HWND hwnd, LPRECT lpRect);
-// Sets the caption or the control text (sends nothing to the procedure).
+// Sets the caption or the control text (sends WM_SETTEXT; DefWindowProc keeps the text).
 void SetWindowText(HWND hwnd, LPCSTR lpsz);
-// Copies the text (at most cbMax - 1 characters and a terminating 0); returns its length.
+// Copies the text (WM_GETTEXT: at most cbMax - 1 characters and a 0); returns its length.
 int GetWindowText(HWND hwnd, LPSTR lpsz, int cbMax);
 int GetWindowTextLength(HWND hwnd);
 // GWW_HINSTANCE, GWW_HWNDPARENT or GWW_ID of the window.

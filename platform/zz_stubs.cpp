@@ -151,7 +151,9 @@ W void ScriptClick(HWND hDlg, int id) { NotYet("ScriptClick"); }
 W void ScriptSelectCombo(HWND hDlg, int id, int index) { NotYet("ScriptSelectCombo"); }
 W void SimulateMouse(HWND hwnd, UINT message, int x, int y, UINT keyFlags) { NotYet("SimulateMouse"); }
 W void SimulateKey(HWND hwnd, int virtualKey, bool ctrl, bool shift) { NotYet("SimulateKey"); }
+W void SimulateTitleBarDrag(HWND hwnd, int dx, int dy) { NotYet("SimulateTitleBarDrag"); }
 W void PumpMessages() { NotYet("PumpMessages"); }
+W void SetProfileDeviceForTest(const char* entry) { NotYet("SetProfileDeviceForTest"); }
 W void FailNthGlobalAlloc(int n) { NotYet("FailNthGlobalAlloc"); }
 W void FailNthGlobalLock(int n) { NotYet("FailNthGlobalLock"); }
 W PIXELIMAGE GetWindowImage(HWND hwnd) { NotYet("GetWindowImage"); }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "platform/seams.h"
@@ -31,7 +33,14 @@ class LayerReset : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     if (!std::getenv("QUORVEL_TEST_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/quorvel-test-runtime-" + std::to_string(getuid());
+        mkdir(dir.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
     testing::InitGoogleTest(&argc, argv);
+    // Death tests re-run the binary instead of forking a process that holds Qt's state.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     PlatformInit(argc, argv);
     SetScriptedUser(true);
     SetUnscriptedModalHandler(FailUnscripted);

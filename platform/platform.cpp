@@ -1,0 +1,41 @@
+// Start-up of the layer: the Qt application object, the program's entry, and the reset that
+// gives every test a clean layer.
+#include <QApplication>
+#include <string>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace {
+
+QApplication* g_app = nullptr;
+
+void MakeApplication(int argc, char** argv) {
+    if (g_app || QCoreApplication::instance()) return;
+    // Qt keeps references to argc and argv for the life of the application.
+    static int s_argc = argc;
+    static char** s_argv = argv;
+    g_app = new QApplication(s_argc, s_argv);
+    QApplication::setApplicationName("Quorvel");
+    QApplication::setOrganizationName("Velmora");
+}
+
+}  // namespace
+
+int PlatformMain(int argc, char** argv, WINMAINPROC winMain) {
+    MakeApplication(argc, argv);
+    std::string cmdLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) cmdLine += ' ';
+        cmdLine += argv[i];
+    }
+    return winMain(PLATFORM_HINSTANCE, 0, cmdLine.data(), SW_SHOWNORMAL);
+}
+
+void PlatformInit(int argc, char** argv) { MakeApplication(argc, argv); }
+
+void PlatformResetForTest() {
+    qvp::ResetWindowsForTest();
+    qvp::ResetQueueForTest();
+    ReleaseCapture();
+}

@@ -1,0 +1,194 @@
+// Strings, icons, bitmaps and cursors: the program's resources turned into layer objects, and
+// the mouse cursor that SetCursor shows over the program's windows.
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QIcon>
+#include <QStyle>
+
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace qvp {
+namespace {
+
+constexpr int kIconSize = 32;  // SM_CXICON of the original screens
+
+// An icon made from a registered resource, remembered by its resource so that loading the
+// same name again gives the same handle.
+struct ResourceIcon : IconObj {
+    const IMAGERESOURCE* source = nullptr;
+};
+
+// A stock icon (IDI_*), made once.
+struct StockIcon : IconObj {
+    uintptr_t id = 0;
+};
+
+struct CursorObj : Object {
+    static constexpr Kind kKind = Kind::Cursor;
+    CursorObj() : Object(kKind) {}
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    uintptr_t id = 0;  // the IDC_ number it was loaded by
+};
+
+// The cursor last set by SetCursor or brought back by moving over a window.
+HCURSOR g_currentCursor = 0;
+
+// An XPM resource as an image; a missing or empty picture gives a null image.
+QImage ImageOf(const IMAGERESOURCE* r) {
+    if (!r || !r->xpm || !r->xpm[0]) return QImage();
+    return QImage(r->xpm);
+}
+
+template <class T, class Match>
+HANDLE FindLoaded(Match match) {
+    HANDLE found = 0;
+    ForEachObject([&](HANDLE h, Object* o) {
+        if (found) return;
+        if (auto* t = dynamic_cast<T*>(o); t && match(*t)) found = h;
+    });
+    return found;
+}
+
+struct StockIconName {
+    LPCSTR name;
+    QStyle::StandardPixmap pixmap;
+};
+const StockIconName kStockIcons[] = {
+    {IDI_APPLICATION, QStyle::SP_ComputerIcon},
+    {IDI_HAND, QStyle::SP_MessageBoxCritical},
+    {IDI_QUESTION, QStyle::SP_MessageBoxQuestion},
+    {IDI_EXCLAMATION, QStyle::SP_MessageBoxWarning},
+    {IDI_ASTERISK, QStyle::SP_MessageBoxInformation},
+};
+
+struct StockCursorName {
+    LPCSTR name;
+    Qt::CursorShape shape;
+};
+const StockCursorName kStockCursors[] = {
+    {IDC_ARROW, Qt::ArrowCursor},
+    {IDC_IBEAM, Qt::IBeamCursor},
+    {IDC_WAIT, Qt::WaitCursor},
+    {IDC_CROSS, Qt::CrossCursor},
+    {IDC_UPARROW, Qt::UpArrowCursor},
+    {IDC_SIZE, Qt::SizeAllCursor},  // the four-way arrow
+};
+
+void DropOverrideCursor() {
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+QPixmap IconPixmap(HICON hicon) {
+    IconObj* icon = Find<IconObj>(hicon);
+    return icon ? icon->pixmap : QPixmap();
+}
+
+void ApplyCursor(QWidget* widget, HCURSOR hcur) {
+    if (!widget) return;
+    if (CursorObj* c = Find<CursorObj>(hcur))
+        widget->setCursor(QCursor(c->shape));
+    else
+        widget->unsetCursor();
+}
+
+void MouseMovedOverWindow(HWND hwnd) {
+    // While a window holds the capture (a drag), the cursor the program set stays.
+    if (GetCapture() != 0) return;
+    WindowObj* w = FindWindowObj(hwnd);
+    if (!w) return;
+    // The window's class cursor returns, as WM_SETCURSOR's default handling does.
+    DropOverrideCursor();
+    g_currentCursor = w->classCursor;
+}
+
+}  // namespace qvp
+
+int LoadString(HINSTANCE, UINT idResource, LPSTR lpszBuffer, int cbBuffer) {
+    if (!lpszBuffer || cbBuffer <= 0) return 0;
+    const STRINGENTRY* s = FindString(idResource);
+    if (!s || !s->text) {
+        lpszBuffer[0] = 0;
+        return 0;
+    }
+    size_t n = std::strlen(s->text);
+    if (n > size_t(cbBuffer - 1)) n = size_t(cbBuffer - 1);
+    std::memcpy(lpszBuffer, s->text, n);
+    lpszBuffer[n] = 0;
+    return int(n);
+}
+
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpszIcon) {
+    if (!lpszIcon) return 0;
+    if (IS_INTRESOURCE(lpszIcon)) {
+        // Numbered icons are the system's own, asked for with no instance.
+        if (hInstance) return 0;
+        const uintptr_t id = (uintptr_t)lpszIcon;
+        const qvp::StockIconName* stock = nullptr;
+        for (const auto& s : qvp::kStockIcons)
+            if ((uintptr_t)s.name == id) stock = &s;
+        if (!stock) return 0;
+        if (HICON h = qvp::FindLoaded<qvp::StockIcon>([&](const qvp::StockIcon& i) { return i.id == id; }))
+            return h;
+        auto icon = std::make_unique<qvp::StockIcon>();
+        icon->stock = true;
+        icon->id = id;
+        icon->pixmap = QApplication::style()->standardIcon(stock->pixmap).pixmap(qvp::kIconSize, qvp::kIconSize);
+        return qvp::AddObject(std::move(icon));
+    }
+    const IMAGERESOURCE* r = FindIcon(lpszIcon);
+    if (!r) return 0;
+    if (HICON h = qvp::FindLoaded<qvp::ResourceIcon>([&](const qvp::ResourceIcon& i) { return i.source == r; }))
+        return h;
+    QImage image = qvp::ImageOf(r);
+    if (image.isNull()) return 0;
+    auto icon = std::make_unique<qvp::ResourceIcon>();
+    icon->source = r;
+    icon->pixmap = QPixmap::fromImage(image);
+    return qvp::AddObject(std::move(icon));
+}
+
+HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpszBitmap) {
+    if (!lpszBitmap || IS_INTRESOURCE(lpszBitmap)) return 0;
+    QImage image = qvp::ImageOf(FindBitmap(lpszBitmap));
+    if (image.isNull()) return 0;
+    // A new picture each time: the caller deletes it with DeleteObject.
+    return qvp::NewBitmap(image);
+}
+
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpszCursor) {
+    // The program has no cursor resources of its own; only the system's cursors exist.
+    if (hInstance || !lpszCursor || !IS_INTRESOURCE(lpszCursor)) return 0;
+    const uintptr_t id = (uintptr_t)lpszCursor;
+    const qvp::StockCursorName* stock = nullptr;
+    for (const auto& s : qvp::kStockCursors)
+        if ((uintptr_t)s.name == id) stock = &s;
+    if (!stock) return 0;
+    if (HCURSOR h = qvp::FindLoaded<qvp::CursorObj>([&](const qvp::CursorObj& c) { return c.id == id; }))
+        return h;
+    auto cursor = std::make_unique<qvp::CursorObj>();
+    cursor->stock = true;
+    cursor->shape = stock->shape;
+    cursor->id = id;
+    return qvp::AddObject(std::move(cursor));
+}
+
+HCURSOR SetCursor(HCURSOR hcur) {
+    HCURSOR previous = qvp::g_currentCursor;
+    qvp::g_currentCursor = hcur;
+    qvp::CursorObj* c = qvp::Find<qvp::CursorObj>(hcur);
+    // No cursor (0) hides it, as on the original platform.
+    QCursor cursor(c ? c->shape : Qt::BlankCursor);
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
+    // A calculation follows at once without returning to the event loop: let the window
+    // system show the new cursor now, without taking any of the user's input.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return previous;
+}
