@@ -35,6 +35,7 @@ struct CursorObj : Object {
 
 // The cursor last set by SetCursor or brought back by moving over a window.
 HCURSOR g_currentCursor = 0;
+bool g_cursorChosen = false;
 
 // An XPM resource as an image; a missing or empty picture gives a null image.
 QImage ImageOf(const IMAGERESOURCE* r) {
@@ -103,7 +104,9 @@ void MouseMovedOverWindow(HWND hwnd) {
     if (!w) return;
     // The window's class cursor returns, as WM_SETCURSOR's default handling does.
     DropOverrideCursor();
-    g_currentCursor = w->classCursor;
+    // A class without a cursor shows Qt's default, the arrow.
+    g_currentCursor = w->classCursor ? w->classCursor : LoadCursor(0, IDC_ARROW);
+    g_cursorChosen = true;
 }
 
 }  // namespace qvp
@@ -178,9 +181,12 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpszCursor) {
 }
 
 HCURSOR SetCursor(HCURSOR hcur) {
-    HCURSOR previous = qvp::g_currentCursor;
-    qvp::g_currentCursor = hcur;
+    // Before the program or a window chose one, the screen shows the arrow.
+    HCURSOR previous = qvp::g_cursorChosen ? qvp::g_currentCursor : LoadCursor(0, IDC_ARROW);
     qvp::CursorObj* c = qvp::Find<qvp::CursorObj>(hcur);
+    if (hcur && !c) return previous;  // not a cursor: nothing changes
+    qvp::g_currentCursor = hcur;
+    qvp::g_cursorChosen = true;
     // No cursor (0) hides it, as on the original platform.
     QCursor cursor(c ? c->shape : Qt::BlankCursor);
     if (QGuiApplication::overrideCursor())

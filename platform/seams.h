@@ -64,6 +64,10 @@ void SimulateMouse(HWND hwnd, UINT message, int x, int y, UINT keyFlags = 0);
 void SimulateKey(HWND hwnd, int virtualKey, bool ctrl = false, bool shift = false);
 // Drags a child window's title bar by (dx, dy) pixels and lets go.
 void SimulateTitleBarDrag(HWND hwnd, int dx, int dy);
+// A left click (press and release) at client pixel (x, y) of a shown window, routed as the
+// window system routes a real one: to the topmost child there that takes the mouse (statics
+// and group boxes let it through to what lies beneath).
+void SimulateClickAt(HWND hwnd, int x, int y);
 // Dispatches every waiting message (paints included) and returns; never blocks.
 void PumpMessages();
 

@@ -153,10 +153,10 @@ TEST(Geometry, MicrophoneFromPreset) {
     };
     for (const auto& c : cases) {
         const POSITION p = CalcMicPosition(c.h, c.v, c.d, c.relX, c.relY);
-        const double tol = 2e-7 * std::max(1.0, double(c.d));
-        EXPECT_NEAR(p.fX, c.x, tol) << c.h << "/" << c.v;
-        EXPECT_NEAR(p.fY, c.y, tol) << c.h << "/" << c.v;
-        EXPECT_NEAR(p.fZ, c.z, 6e-5 * c.d) << c.h << "/" << c.v;
+        auto tol = [](double want) { return 2e-7 * std::max(1.0, std::fabs(want)); };
+        EXPECT_NEAR(p.fX, c.x, tol(c.x)) << c.h << "/" << c.v;
+        EXPECT_NEAR(p.fY, c.y, tol(c.y)) << c.h << "/" << c.v;
+        EXPECT_NEAR(p.fZ, c.z, tol(c.z)) << c.h << "/" << c.v;
     }
 }
 

@@ -151,7 +151,7 @@ TEST_F(MenuTest, EnableMenuItemFindsCommandsInsidePopupsAndUpdatesTheBar) {
     // By position: the pop-ups of the bar.
     EXPECT_EQ(EnableMenuItem(menu, 1, MF_BYPOSITION | MF_GRAYED), MF_ENABLED);
     EXPECT_FALSE(Bar()->actions()[1]->isEnabled());
-    EXPECT_EQ(GetMenuState(menu, 0, MF_BYPOSITION), UINT(MF_POPUP | (5 << 8)));
+    EXPECT_EQ(GetMenuState(menu, 0, MF_BYPOSITION), UINT(MF_POPUP | (6 << 8)));
 
     EXPECT_EQ(EnableMenuItem(menu, 99, MF_BYCOMMAND | MF_GRAYED), -1);
     EXPECT_EQ(EnableMenuItem(menu, 2, MF_BYPOSITION | MF_GRAYED), -1);

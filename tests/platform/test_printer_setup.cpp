@@ -18,7 +18,7 @@ protected:
 };
 
 std::string Profile(LPCSTR section, LPCSTR key, LPCSTR def, int cb = 64) {
-    char buf[128];
+    char buf[300];
     std::memset(buf, 'x', sizeof buf);
     int n = GetProfileString(section, key, def, buf, cb);
     EXPECT_EQ(n, int(std::strlen(buf)));

@@ -69,7 +69,7 @@ TEST(Resources, LoadStringCopiesWhatFitsAndEmptiesTheBufferForAMissingNumber) {
         {9999, 256, ""},
     };
     for (const Case& c : cases) {
-        char buf[256];
+        char buf[300];
         std::memset(buf, 'x', sizeof buf);
         int n = LoadString(PLATFORM_HINSTANCE, c.id, buf, c.cb);
         EXPECT_STREQ(buf, c.want) << "string " << c.id << " into " << c.cb;

@@ -1,0 +1,51 @@
+// Engine benchmarks: the piston pressure over the whole grid (the inner loop of every
+// calculation) and the response of a filter pair (run whenever a driver is stored or read).
+#include <benchmark/benchmark.h>
+
+#include "include/baffle.h"
+#include "platform/windows.h"
+
+namespace {
+
+void BM_CalcSoundPressureOverTheGrid(benchmark::State& state) {
+    const POSITION driver{0.1f, 0.3f, 0.0f, 2};
+    const POSITION mic = CalcMicPosition(15.0f, 5.0f, 2.0f, 0.25f, 0.5f);
+    const float theta = GetAngleTheta(driver, mic);
+    const float r = GetDistancer(driver, mic);
+    DWORD freq[FREQDIVISIONS];
+    for (DWORD bin = 0; bin < FREQDIVISIONS; ++bin) freq[bin] = static_cast<DWORD>(GetBinFreq(bin));
+
+    for (auto _ : state) {
+        COMPLEX sum(0.0, 0.0);
+        for (int bin = 0; bin < FREQDIVISIONS; ++bin)
+            sum += CalcSoundPressure(freq[bin], r, theta, 0.1f, 88.0f, 0.0f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * FREQDIVISIONS);
+}
+BENCHMARK(BM_CalcSoundPressureOverTheGrid);
+
+// Argument: the response kind of both sections (1 Butterworth, 2 Dial-A-Q, 4 flat).
+void BM_CalcRespOfFilters(benchmark::State& state) {
+    const DWORD kind = static_cast<DWORD>(state.range(0));
+    const FILTER low{0x20 | kind, 2000, 4, 0.6f, 0};
+    const FILTER high{0x10 | kind, 80, 2, 0.8f, 0};
+    const HGLOBAL dest = GlobalAlloc(GHND, FREQDIVISIONS * sizeof(COMPLEX));
+    if (dest == 0) {
+        state.SkipWithError("no memory for the response");
+        return;
+    }
+    for (auto _ : state) {
+        if (CalcRespOfFilters(low, high, dest) != 0) {
+            state.SkipWithError("CalcRespOfFilters failed");
+            break;
+        }
+    }
+    GlobalFree(dest);
+    state.SetItemsProcessed(state.iterations() * FREQDIVISIONS);
+}
+BENCHMARK(BM_CalcRespOfFilters)->Arg(1)->Arg(2)->Arg(4);
+
+}  // namespace
+
+BENCHMARK_MAIN();

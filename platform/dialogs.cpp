@@ -1,0 +1,158 @@
+// Modal dialogs from registered templates: the controls in template order, WM_INITDIALOG, the
+// owner disabled while the dialog runs, and the scripted user's turn in tests.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <string>
+
+#include "platform/internal.h"
+
+namespace qvp {
+namespace {
+
+bool Ended(HWND hDlg) {
+    WindowObj* w = FindWindowObj(hDlg);
+    return !w || !w->isDialog || w->dialogEnded;
+}
+
+// Enter and Escape typed in a control would stop at the dialog's client area, which takes
+// every key; they are the dialog's own keys, so they go on to its frame (which turns them
+// into the default button's or IDCANCEL's command). Enter on a focused push button presses
+// that button, as on the original platform.
+class DialogKeys : public QObject {
+public:
+    DialogKeys(HWND hDlg, QObject* parent) : QObject(parent), hDlg_(hDlg) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        int key = ke->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
+        WindowObj* dlg = FindWindowObj(hDlg_);
+        if (!dlg || !dlg->frame) return false;
+        if (key != Qt::Key_Escape) {
+            auto* push = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            WindowObj* c = push ? FindWindowObj(WindowOfWidget(push)) : nullptr;
+            if (c && c->parent == hDlg_ && c->frame == push && push->isEnabled()) {
+                push->click();
+                return true;
+            }
+        }
+        QCoreApplication::sendEvent(dlg->frame, ev);
+        return true;
+    }
+
+private:
+    HWND hDlg_;
+};
+
+// Centred on the owner's frame (or the screen), kept on the screen.
+void PlaceDialog(WindowObj* dlg, HWND owner) {
+    QWidget* frame = dlg->frame;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    QWidget* ownerFrame = owner ? OwnerWidget(owner) : nullptr;
+    QRect around = ownerFrame && ownerFrame->isVisible() ? ownerFrame->frameGeometry() : avail;
+    QPoint topLeft = around.center() - QPoint(frame->width() / 2, frame->height() / 2);
+    topLeft.setX(std::max(avail.left(), std::min(topLeft.x(), avail.right() - frame->width())));
+    topLeft.setY(std::max(avail.top(), std::min(topLeft.y(), avail.bottom() - frame->height())));
+    frame->move(topLeft);
+}
+
+// Gives the owner back its input and removes the dialog, also when a script throws.
+struct DialogRun {
+    HWND hDlg = 0;
+    HWND owner = 0;
+    bool reenableOwner = false;
+    ~DialogRun() {
+        if (reenableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
+        if (IsWindow(hDlg)) DestroyWindow(hDlg);
+    }
+};
+
+}  // namespace
+}  // namespace qvp
+
+using namespace qvp;
+
+int DialogBox(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLGPROC dlgprc) {
+    return DialogBoxParam(hInstance, lpszTemplate, hwndOwner, dlgprc, 0);
+}
+
+int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLGPROC dlgprc,
+                   LPARAM lParamInit) {
+    if (!lpszTemplate || IS_INTRESOURCE(lpszTemplate)) return -1;
+    const DLGTEMPLATE* tmpl = FindDialogTemplate(lpszTemplate);
+    if (!tmpl || tmpl->cItems < 0 || (tmpl->cItems > 0 && !tmpl->items)) return -1;
+    const std::string name = lpszTemplate;
+
+    DialogRun run;
+    run.hDlg = CreateDialogWindow(tmpl, hwndOwner, dlgprc);
+    if (!run.hDlg) return -1;
+    HWND hDlg = run.hDlg;
+
+    HWND firstTabStop = 0;
+    for (int i = 0; i < tmpl->cItems; ++i) {
+        const DLGITEMTEMPLATE& item = tmpl->items[i];
+        if (!item.lpszClass) return -1;
+        RECT r{item.x, item.y, static_cast<int16_t>(item.x + item.cx),
+               static_cast<int16_t>(item.y + item.cy)};
+        MapDialogRect(hDlg, &r);
+        HWND h = CreateWindow(item.lpszClass, item.lpszText ? item.lpszText : "",
+                              item.style | WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, hDlg, static_cast<HMENU>(item.id), hInstance,
+                              nullptr);
+        if (!h) return -1;
+        if (!firstTabStop && (item.style & WS_TABSTOP) && !(item.style & WS_DISABLED))
+            firstTabStop = h;
+    }
+    if (WindowObj* dlg = FindWindowObj(hDlg); dlg && dlg->client)
+        dlg->client->installEventFilter(new DialogKeys(hDlg, dlg->client));
+
+    // The owner takes no input while the dialog runs (the top-level window, for a child).
+    run.owner = hwndOwner ? TopLevelOf(hwndOwner) : 0;
+    if (run.owner) run.reenableOwner = !EnableWindow(run.owner, FALSE);
+
+    if (SendMessage(hDlg, WM_INITDIALOG, firstTabStop, lParamInit) && IsWindow(firstTabStop))
+        SetFocus(firstTabStop);
+
+    // A dialog that ended itself while it was set up is never shown.
+    if (!Ended(hDlg)) {
+        WindowObj* dlg = FindWindowObj(hDlg);
+        PlaceDialog(dlg, hwndOwner);
+        ShowWindow(hDlg, SW_SHOWNORMAL);
+        RecordShownModal("DialogBox", name, dlg->text, 0);
+        if (IsScriptedUser()) {
+            ScriptEntry entry;
+            if (TakeScript(ScriptKind::Dialog, name.c_str(), &entry)) {
+                if (entry.dialogScript) entry.dialogScript(hDlg);
+                PumpMessages();
+                if (!Ended(hDlg)) {
+                    ReportUnscripted(("dialog box \"" + name +
+                                      "\" was still open when its script had run")
+                                         .c_str());
+                    EndDialog(hDlg, IDCANCEL);
+                }
+            } else {
+                EndDialog(hDlg, IDCANCEL);
+            }
+        } else {
+            RunModalLoop([hDlg] { return Ended(hDlg); });
+        }
+    }
+    WindowObj* dlg = FindWindowObj(hDlg);
+    // A dialog destroyed by its own procedure instead of ended gives the failure result.
+    return dlg && dlg->isDialog && dlg->dialogEnded ? dlg->dialogResult : -1;
+}
+
+void EndDialog(HWND hdlg, int nResult) {
+    WindowObj* w = FindWindowObj(hdlg);
+    if (!w || !w->isDialog) return;
+    w->dialogEnded = true;
+    w->dialogResult = nResult;
+    // A modal loop asleep in Qt's event wait must look at the flag again.
+    if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+}
