@@ -129,13 +129,13 @@ void PaintDemoGraph(HDC hDC, const RECT& client) {
     DeleteObject(frame);
     DeleteObject(curve);
 
-    SetTextAlign(hDC, TA_CENTER | TA_BOTTOM);
+    SetTextAlign(hDC, TA_CENTER | TA_TOP);
     HFONT font = CreateFont(60, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN,
                             "Roman");
     HFONT oldFont = static_cast<HFONT>(SelectObject(hDC, font));
     const char title[] = "2nd-order Butterworth low-pass, 2 kHz";
-    TextOut(hDC, 4096, 1080, title, static_cast<int>(std::strlen(title)));
+    TextOut(hDC, 4096, -60, title, static_cast<int>(std::strlen(title)));
     SelectObject(hDC, oldFont);
     DeleteObject(font);
 }

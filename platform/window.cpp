@@ -295,7 +295,8 @@ protected:
         // its first receiver counts.
         static const QEvent* lastEvent = nullptr;
         static QPointer<QWidget> lastWidget;
-        if (ev == lastEvent && lastWidget && widget->isAncestorOf(lastWidget)) return false;
+        if (ev == lastEvent && lastWidget && lastWidget != widget && widget->isAncestorOf(lastWidget))
+            return false;
         lastEvent = ev;
         lastWidget = widget;
         HWND hwnd = WindowOfWidget(widget);
@@ -640,7 +641,8 @@ BOOL ShowWindow(HWND hwnd, int nCmdShow) {
         default:
             if (f->isWindow()) {
                 f->show();
-                f->raise();
+                // The offscreen platform used by the tests has no stacking to change.
+                if (QGuiApplication::platformName() != "offscreen") f->raise();
                 f->activateWindow();
                 if (w->client && !w->isDialog) w->client->setFocus(Qt::ActiveWindowFocusReason);
             } else {
@@ -979,6 +981,14 @@ void SimulateMouse(HWND hwnd, UINT message, int x, int y, UINT keyFlags) {
     QCoreApplication::sendEvent(target, &e);
 }
 
+namespace {
+void SendKeyEvent(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                  const QString& text) {
+    QKeyEvent e(type, key, mods, text);
+    QCoreApplication::sendEvent(target, &e);
+}
+}  // namespace
+
 void SimulateKey(HWND hwnd, int virtualKey, bool ctrl, bool shift) {
     WindowObj* w = FindWindowObj(hwnd);
     if (!w || !w->client) return;
@@ -995,10 +1005,10 @@ void SimulateKey(HWND hwnd, int virtualKey, bool ctrl, bool shift) {
             text = QChar(virtualKey);
         else if (virtualKey == VK_RETURN) text = "\r";
     }
-    QKeyEvent press(QEvent::KeyPress, key, mods, text);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-    QCoreApplication::sendEvent(target, &release);
+    // One event at a time from the same place, as Qt delivers real keys: successive events
+    // then share an address, which the key filter must not mistake for one event.
+    SendKeyEvent(target, QEvent::KeyPress, key, mods, text);
+    SendKeyEvent(target, QEvent::KeyRelease, key, mods, text);
 }
 
 void SimulateTitleBarDrag(HWND hwnd, int dx, int dy) {
