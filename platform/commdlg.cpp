@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,15 +86,19 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
-// Copies the chosen path and its bare name; a buffer too small for either refuses the choice
-// rather than handing back a cut name.
+// Copies the chosen path and its bare name. A path too long for its buffer refuses the choice
+// rather than handing back a cut path that would name another file; the bare name is only a
+// label, so today's long file names are cut to fit it instead of being refused.
 BOOL Deliver(LPOPENFILENAME ofn, const std::string& path) {
     std::string name = NamePart(path);
     bool wantsTitle = ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0;
     if (path.size() + 1 > ofn->nMaxFile || path.size() > 0xFFFF) return Fail(FNERR_BUFFERTOOSMALL);
-    if (wantsTitle && name.size() + 1 > ofn->nMaxFileTitle) return Fail(FNERR_BUFFERTOOSMALL);
     std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
-    if (wantsTitle) std::memcpy(ofn->lpstrFileTitle, name.c_str(), name.size() + 1);
+    if (wantsTitle) {
+        size_t n = std::min<size_t>(name.size(), ofn->nMaxFileTitle - 1);
+        std::memcpy(ofn->lpstrFileTitle, name.data(), n);
+        ofn->lpstrFileTitle[n] = 0;
+    }
     size_t nameAt = path.size() - name.size();
     size_t dot = name.find_last_of('.');
     ofn->nFileOffset = static_cast<UINT>(nameAt);

@@ -5,7 +5,8 @@
 // lpstrFile (at most nMaxFile - 1 characters), the bare file name into lpstrFileTitle.
 // A typed name without extension gets lpstrDefExt. OFN_FILEMUSTEXIST, OFN_PATHMUSTEXIST and
 // OFN_OVERWRITEPROMPT behave as their names say. A path that does not fit the buffer is an
-// error (FNERR_BUFFERTOOSMALL), never a cut name. In tests the scripted user answers.
+// error (FNERR_BUFFERTOOSMALL), never a cut path; the file title, a label, is cut to its
+// buffer. In tests the scripted user answers.
 #pragma once
 
 #include "wintypes.h"

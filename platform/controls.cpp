@@ -242,11 +242,7 @@ QWidget* MakeButton(WindowObj* w, QWidget* parent) {
             g->setFocusPolicy(Qt::NoFocus);
             return g;
         }
-        case BS_OWNERDRAW: {
-            b = new OwnerDrawButton(parent);
-            EnsureBacking(w);
-            break;
-        }
+        case BS_OWNERDRAW: b = new OwnerDrawButton(parent); break;
         default: {
             auto* p = new QPushButton(text, parent);
             // Enter is the dialog's business (the default button's id), not the focused Qt
@@ -456,7 +452,7 @@ LRESULT CopyText(const QString& text, char* buf, int size) {
 
 // ---- Messages by kind -----------------------------------------------------------------------------------------
 
-LRESULT ButtonMessage(WindowObj* w, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+LRESULT ButtonMessage(WindowObj* w, UINT msg, WPARAM wParam, bool* handled) {
     *handled = true;
     auto* b = qobject_cast<QAbstractButton*>(w->frame.data());
     auto* check = qobject_cast<QCheckBox*>(w->frame.data());
@@ -483,7 +479,6 @@ LRESULT ButtonMessage(WindowObj* w, UINT msg, WPARAM wParam, LPARAM lParam, bool
             return 0;
         default: break;
     }
-    (void)lParam;
     *handled = false;
     return 0;
 }
@@ -630,6 +625,7 @@ bool CreateControlWidget(WindowObj* w, QWidget* parentClient) {
     if (w->style & WS_DISABLED) widget->setEnabled(false);
     w->frame = widget;
     w->client = widget;
+    if (dynamic_cast<OwnerDrawButton*>(widget)) EnsureBacking(w);
     return true;
 }
 
@@ -661,7 +657,7 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     bool handled = false;
     LRESULT r = 0;
     std::string cls = Lower(w->className);
-    if (cls == "button") r = ButtonMessage(w, msg, wParam, lParam, &handled);
+    if (cls == "button") r = ButtonMessage(w, msg, wParam, &handled);
     else if (cls == "edit") r = EditMessage(w, msg, wParam, lParam, &handled);
     else if (cls == "combobox") r = ComboMessage(w, msg, wParam, lParam, &handled);
     return handled ? r : DefWindowProc(hwnd, msg, wParam, lParam);

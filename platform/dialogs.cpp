@@ -1,7 +1,7 @@
 // Modal dialogs from registered templates: the controls in template order, WM_INITDIALOG, the
 // owner disabled while the dialog runs, and the scripted user's turn in tests.
 #include <QAbstractEventDispatcher>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -34,7 +34,7 @@ protected:
         WindowObj* dlg = FindWindowObj(hDlg_);
         if (!dlg || !dlg->frame) return false;
         if (key != Qt::Key_Escape) {
-            auto* push = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            auto* push = qobject_cast<QPushButton*>(dlg->frame->focusWidget());
             WindowObj* c = push ? FindWindowObj(WindowOfWidget(push)) : nullptr;
             if (c && c->parent == hDlg_ && c->frame == push && push->isEnabled()) {
                 push->click();

@@ -511,9 +511,9 @@ BOOL DPtoLP(HDC hdc, LPPOINT lpPoints, int nCount) {
 // ---- Objects ---------------------------------------------------------------------------------------------------
 
 HPEN CreatePen(int fnPenStyle, int nWidth, COLORREF crColor) {
-    if (fnPenStyle < PS_SOLID || fnPenStyle > PS_INSIDEFRAME) return 0;
+    // Styles other than the dashed ones and PS_NULL draw solid lines.
     auto p = std::make_unique<PenObj>();
-    p->style = fnPenStyle == PS_INSIDEFRAME ? PS_SOLID : fnPenStyle;
+    p->style = fnPenStyle;
     p->width = nWidth < 1 ? 1 : nWidth;
     p->color = crColor & 0xFFFFFF;
     return AddObject(std::move(p));

@@ -277,8 +277,9 @@ QFont MakeFont(const FontKey& k) {
     f.setItalic(k.italic);
     f.setUnderline(k.underline);
     f.setStrikeOut(k.strikeOut);
-    // The original platform placed glyphs by their advances alone.
+    // The original platform placed glyphs by their advances alone, in solid pixels.
     f.setKerning(false);
+    f.setStyleStrategy(QFont::NoAntialias);
     f.setPixelSize(k.pixels);
     if (k.cell) {
         // A positive height is the whole cell (ascent + descent): find the largest pixel size

@@ -167,7 +167,9 @@ HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR, const void* lpInitDat
 
 int Escape(HDC hdc, int nEscape, int cbInput, LPCSTR lpInData, void*) {
     DCObj* dc = DC(hdc);
-    if (!dc || dc->type != DCType::Printer || !dc->job) return 0;
+    bool jobEscape = nEscape == STARTDOC || nEscape == NEWFRAME || nEscape == ENDDOC || nEscape == ABORTDOC;
+    // A context that is not a printer's (CreateDC gave none) cannot run a job.
+    if (!dc || dc->type != DCType::Printer || !dc->job) return jobEscape ? SP_ERROR : 0;
     switch (nEscape) {
         case STARTDOC: return StartDoc(*dc->job, cbInput, lpInData);
         case NEWFRAME: return NewFrame(*dc->job);

@@ -38,4 +38,5 @@ void PlatformResetForTest() {
     qvp::ResetWindowsForTest();
     qvp::ResetQueueForTest();
     ReleaseCapture();
+    SetProfileDeviceForTest(nullptr);
 }

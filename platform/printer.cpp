@@ -3,6 +3,7 @@
 //
 // "QTPRINT" prints on a system printer through Qt; "PDFFILE" writes a PDF file (its file name
 // is asked for when a job starts, not here). Nothing is ever written to the system's settings.
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -149,13 +151,6 @@ void ReadBack(const QPrinter& printer, int copies, DEVMODE& dm) {
     }
 }
 
-QString PageSummary(const QPrinter& printer) {
-    QPageLayout layout = printer.pageLayout();
-    return layout.pageSize().name() + QStringLiteral(", ") +
-           (layout.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape")
-                                                           : QStringLiteral("Portrait"));
-}
-
 // Runs a Qt dialog modal to its owner through the layer's modal loop.
 int RunDialog(QDialog* dialog) {
     bool finished = false;
@@ -165,7 +160,8 @@ int RunDialog(QDialog* dialog) {
     return dialog->result();
 }
 
-// The real dialog: the page set-up of Qt for paper and orientation, and the number of copies.
+// The real dialog: paper, orientation and copies; for a system printer also Qt's page set-up,
+// which knows the printer's own paper sizes. (Qt's page set-up cannot serve the PDF printer.)
 int ShowSetupDialog(HWND hwnd, const char* device, const char* port, bool pdf, DEVMODE& dm) {
     QPrinter printer(QPrinter::HighResolution);
     PrepareFromDevMode(printer, dm, pdf);
@@ -176,28 +172,55 @@ int ShowSetupDialog(HWND hwnd, const char* device, const char* port, bool pdf, D
     form->addRow(QStringLiteral("Printer:"),
                  new QLabel(QString::fromLocal8Bit(device) + QStringLiteral(" on ") +
                             QString::fromLocal8Bit(port)));
-    auto* page = new QLabel(PageSummary(printer));
-    auto* pageButton = new QPushButton(QStringLiteral("&Page Setup..."));
-    auto* pageRow = new QHBoxLayout;
-    pageRow->addWidget(page, 1);
-    pageRow->addWidget(pageButton);
-    form->addRow(QStringLiteral("Page:"), pageRow);
+    auto* paper = new QComboBox;
+    for (const Paper& p : kPapers) paper->addItem(QPageSize::name(p.qt), int(p.qt));
+    form->addRow(QStringLiteral("&Paper:"), paper);
+    auto* portrait = new QRadioButton(QStringLiteral("P&ortrait"));
+    auto* landscape = new QRadioButton(QStringLiteral("&Landscape"));
+    auto* orientation = new QHBoxLayout;
+    orientation->addWidget(portrait);
+    orientation->addWidget(landscape);
+    orientation->addStretch(1);
+    form->addRow(QStringLiteral("Orientation:"), orientation);
     auto* copies = new QSpinBox;
     copies->setRange(1, kMaxCopies);
     copies->setValue(dm.dmCopies);
     form->addRow(QStringLiteral("&Copies:"), copies);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QPushButton* pageSetup = nullptr;
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        pageSetup = buttons->addButton(QStringLiteral("Page &Setup..."),
+                                       QDialogButtonBox::ActionRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    QObject::connect(pageButton, &QPushButton::clicked, &dialog, [&] {
-        QPageSetupDialog pageSetup(&printer, &dialog);
-        RunDialog(&pageSetup);
-        page->setText(PageSummary(printer));
+    // The printer holds the choices; the controls show them.
+    auto showPrinter = [&] {
+        QPageLayout page = printer.pageLayout();
+        int index = paper->findData(int(page.pageSize().id()));
+        if (index < 0) {
+            paper->addItem(page.pageSize().name(), int(page.pageSize().id()));
+            index = paper->count() - 1;
+        }
+        paper->setCurrentIndex(index);
+        (page.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
+    };
+    showPrinter();
+    QObject::connect(paper, &QComboBox::activated, &dialog, [&](int index) {
+        printer.setPageSize(QPageSize(QPageSize::PageSizeId(paper->itemData(index).toInt())));
     });
+    QObject::connect(landscape, &QRadioButton::toggled, &dialog, [&](bool on) {
+        printer.setPageOrientation(on ? QPageLayout::Landscape : QPageLayout::Portrait);
+    });
+    if (pageSetup)
+        QObject::connect(pageSetup, &QPushButton::clicked, &dialog, [&] {
+            QPageSetupDialog qtSetup(&printer, &dialog);
+            RunDialog(&qtSetup);
+            showPrinter();
+        });
 
     if (RunDialog(&dialog) != QDialog::Accepted) return IDCANCEL;
     ReadBack(printer, copies->value(), dm);

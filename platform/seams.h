@@ -101,8 +101,8 @@ struct GDICALL {
     std::vector<int> device;     // the same points mapped to device pixels
     std::string text;            // TextOut's text
     int penStyle = 0;
-    COLORREF penColor = 0;
-    COLORREF brushColor = 0;     // 0xFFFFFFFF for a hollow brush
+    COLORREF penColor = 0;       // SetPixel: the pixel's colour
+    COLORREF brushColor = 0;     // 0xFFFFFFFF for a hollow brush; FillRect: the brush passed
     COLORREF textColor = 0;
     int bkMode = 0;
     UINT textAlign = 0;

@@ -113,6 +113,7 @@ protected:
             PostMouse(hwnd_, this, m, e->position(), e->buttons(), e->modifiers());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
+        MouseMovedOverWindow(hwnd_);
         PostMouse(hwnd_, this, WM_MOUSEMOVE, e->position(), e->buttons(), e->modifiers());
     }
     // Keys are posted by the application-wide key filter; accepting them here keeps Qt from
