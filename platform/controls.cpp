@@ -196,6 +196,7 @@ private:
 
 // The backing image of an owner-drawn button follows its size (grey where nothing is drawn).
 void EnsureBacking(WindowObj* w) {
+    if (!w->frame) return;
     QSize size = w->frame->size().expandedTo(QSize(1, 1));
     if (!w->backing.isNull() && w->backing.size() == size) return;
     QImage image(size, QImage::Format_RGB32);

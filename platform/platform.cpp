@@ -36,6 +36,7 @@ void PlatformInit(int argc, char** argv) { MakeApplication(argc, argv); }
 
 void PlatformResetForTest() {
     qvp::ResetWindowsForTest();
+    qvp::ResetGdiForTest();
     qvp::ResetQueueForTest();
     ReleaseCapture();
     SetProfileDeviceForTest(nullptr);

@@ -257,6 +257,7 @@ TEST_F(SettingsStore, ResponseFileBand) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
         ResetCurResponseFileInfo();
+        SetCurRespFileName("");
         RESPFILEINFO Info{};
         std::strcpy(Info.cFileName, "/data/tweeter.dat");
         Info.dwType = 7;
