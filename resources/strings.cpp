@@ -2,6 +2,7 @@
 // character (doubled spaces and spelling included: files and users know them this way).
 #include "platform/resource.h"
 #include "resources/strings.h"
+#include "resources/tables.h"
 
 namespace {
 
@@ -50,16 +51,9 @@ const STRINGENTRY kCatalogue[] = {
     {600, "Unable to load printer driver."},
 };
 
-const RESOURCETABLE kStringResources = {
+}  // namespace
+
+const RESOURCETABLE g_StringResources = {
     nullptr, 0, nullptr, 0, nullptr, 0,
     kCatalogue, static_cast<int>(sizeof kCatalogue / sizeof kCatalogue[0]),
     nullptr, 0, nullptr, 0};
-
-}  // namespace
-
-void RegisterQuorvelResources() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    RegisterResources(&kStringResources);
-}

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/seams.h"
+#include "resources/strings.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     // Death tests re-run the binary instead of forking a process that holds Qt's state.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PlatformInit(argc, argv);
+    RegisterQuorvelResources();
     SetScriptedUser(true);
     SetUnscriptedModalHandler(FailUnscripted);
     testing::UnitTest::GetInstance()->listeners().Append(new LayerReset);
