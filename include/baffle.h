@@ -15,6 +15,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/wintypes.h"
 
@@ -382,10 +383,57 @@ COMPLEX CalcSoundPressure(DWORD Freq, float r, float Theta, float a, float Effic
 // ================================================================================================
 // bafclcpr: frequency response, polar and directivity calculations
 // ================================================================================================
+// Each frees the current graph (slot 0) first and builds it anew from the settings and every
+// switched-on driver (1..GetCurDriverCount() whose check box is on; such a slot must hold a
+// driver, asserted). Progress goes into the calculation status box, which reads "" after a
+// success and keeps the last progress text after a failure. On any failure slot 0 is empty and
+// nothing stays locked or allocated: 201..204 from the graph store, 203 graph record, 200 a data
+// set or working block, 3 a driver record, 101 a driver's total response.
+
+// RespType 1: level in dB of each bin at the current microphone preset (fMin/fMax set);
+// 2: phase in degrees, -180..180, with the preset's distance plus offset taken off (fMin/fMax
+// left as created). Any other RespType is a programming error (asserted).
+ERR CalcFreqResp(DWORD RespType);
+// Polar curves of the polar setup: uNumCurves data sets of 180 levels in dB, -90..89 degrees;
+// fCurveInfo[n][0] is curve n's frequency in Hz.
+ERR CalcCurPolarData();
+// Q of each bin (a plain ratio) from a half-circle sweep of the directivity setup.
+ERR CalcDirectivity();
 
 // ================================================================================================
 // bafgraph: graph frames, grids and single curves
 // ================================================================================================
+// Logical coordinates: frequency graphs x 0..8192 for 20 Hz..20 kHz (bin i at 32 i), y 0..1000
+// upwards; polar graphs x -500..500, y 0..1000 (a point at radius r, angle t lies at
+// (r cos t, 2 r sin t)). The frame routines draw grid, axes and labels only: the caller has set
+// the mapping, text colour and background mode. ColorMode 1 is colour, any other value black
+// and white (every line black). Each routine deletes the pens it makes, selects the previous
+// ones back and leaves the text alignment it set last (centre/top for the frequency frames).
+
+// A real value as a 16-bit logical coordinate: truncated toward zero, held to -32768..32767,
+// NaN as 0.
+int TruncToCoord(double Value);
+// Clears the plotting area of the main window (GetMainWndHndl): black in colour mode, else
+// white, with a one-pixel black outline; its size follows GetScreenArea().
+ERR EraseMainWndGraphArea(UINT ColorMode);
+// The dB scale: a range of 25 dB or more becomes 50 dB below the next multiple of 10 at or
+// above the largest value, a narrower one 25 dB below the next multiple of 5 above it.
+ERR ApplydBScaleRule(float* lpMaxdB, float* lpMindB);
+// The 15 dotted frequency lines from 20 Hz to 10 kHz, labelled 20, 100, 1k, 10k and 20k.
+ERR DrawLogFreqLines(HDC hDC, UINT ColorMode);
+ERR CreateAmpRespGraph(HDC hDC, float fMin, float fMax, UINT ColorMode);
+ERR CreatePhaseRespGraph(HDC hDC, UINT ColorMode);
+// fMax is the largest Q shown (the caller makes it at least 5); fMin is not used.
+ERR CreateDirGraph(HDC hDC, float fMin, float fMax, UINT ColorMode);
+// Five half rings from fMin (the centre) to fMax (the outer ring) and radial lines every 15
+// degrees.
+ERR CreatePolarGrid(HDC hDC, float fMin, float fMax, UINT ColorMode);
+// One curve of a response array (FREQDIVISIONS COMPLEX) with its own grid, for the driver
+// preview; the caller has set MM_ANISOTROPIC with window extent (256, -1000), the viewport and
+// the text colour. Always colour-mode colours; a bin of magnitude 0 lies on the bottom line.
+// 0, or 200 when hData cannot be locked.
+ERR GraphFreqAmpResp(HDC hDC, HGLOBAL hData);
+ERR GraphFreqPhaseResp(HDC hDC, HGLOBAL hData);
 
 // ================================================================================================
 // bafgrfpr: graph procedures and palette
@@ -394,17 +442,119 @@ COMPLEX CalcSoundPressure(DWORD Freq, float r, float Theta, float a, float Effic
 // The colour of graph slot n, for its curves and its sample line in the overlay pane.
 COLORREF SelectColor(UINT n);
 
+// Draw the current graph and every switched-on overlay of one kind (1 amplitude, 2 phase,
+// 4 polar, 8 directivity) with frame and captions. hWnd is the main window; GraphMode 1 draws
+// on it, 2 prints one page; ColorMode 1 colour, 2 black and white. Nothing shown: 0 and the
+// screen is left as it was. 203 a graph record, 200 a data set could not be locked (a partly
+// drawn graph stays); 400 the print job did not start. They end with SetMicPosOnBaffle and
+// give the focus to hWnd.
+ERR GraphAmpRespProc(HWND hWnd, UINT GraphMode, UINT ColorMode);
+ERR GraphPhaseRespProc(HWND hWnd, UINT GraphMode, UINT ColorMode);
+// A data set that cannot be locked leaves out the rest of that graph's curves; the result is
+// 200 only when that happened to the last record drawn (the current graph, when it exists).
+ERR GraphPolarDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode);
+ERR GraphDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode);
+
 // ================================================================================================
 // print: printer set-up and printing
 // ================================================================================================
+// The default printer is the profile's "device" entry of "windows", "device,driver,port". The
+// settings chosen in the set-up (landscape and one copy to begin with) last for the run.
+
+// Reads and splits the entry and loads "<system directory>\<driver>.DRV". 600 when the entry
+// lacks a device, driver or port part, or the driver does not load.
+ERR SetupPrinterGlobals();
+// Unloads the driver; 0.
+ERR FreePrinterGlobals();
+// Shows the driver's set-up dialog for the default printer, starting from the settings of the
+// run; its answer, Cancel included, is not examined. 0, or 600 "Unable to load printer driver."
+ERR RunPrinterSetup(HWND hWnd);
+// The printer surface for one page, 0 when there is none. Only one at a time (asserted); the
+// first request of a run (until a set-up has run) opens the set-up first.
+HDC GetPrinterDC(HWND hWnd);
+// Deletes the surface of GetPrinterDC, if any; 0.
+ERR FreePrinterDC();
+// Back to the start of a run: no settings, the next print opens the set-up. For tests.
+ERR ResetPrinterSetup();
 
 // ================================================================================================
 // baffile: driver, response, project and graph files
 // ================================================================================================
+// Every operation runs the file dialog step first: 1 means the user cancelled or the dialog
+// failed (then shown as the file dialog warning) and nothing was read or written. Readers check
+// every line; a damaged file gives 501 (506 for a response file) and never more than its
+// fields hold. Saves and exports replace a file only once the new one is complete: a failed
+// one leaves the old file as it was and returns its message (500 when writing failed).
+
+// The name buffers of the file dialogs: the last driver, graph or response file chosen, the
+// project's path (the main window's caption; Save writes there), the response file's title.
+extern char szName[128];
+extern char szProjName[128];
+extern char szTitle[16];
+
+// Reads a driver file into hDriverInfo, a slot just allocated with its defaults. 0, 1, 500,
+// 3 (lock), 501, or 100/101 from the response calculation; on failure the caller frees the slot.
+ERR ImportDriverFromFile(HWND hWnd, HGLOBAL hDriverInfo);
+// Writes an occupied driver slot to a driver file. 0, 1, 500, 3, 101.
+ERR ExportDriverToFile(HWND hWnd, HGLOBAL hDriverInfo);
+// Writes the driver block (measured responses included) at the file's position: 0, or 101 when
+// a measured response cannot be locked (the block is then short). Write errors are seen when
+// the caller completes the file.
+ERR TransferDriverInfoFromMemToFile(FILE* SaveFile, DRIVERINFO* lpDriverInfo);
+// Reads a driver block into a locked record and completes its crossover, driver and total
+// responses. 0, 501, 101 (a response array cannot be locked), or a code of CalcRespOfFilters
+// or Convolve. After a failure the record is partly filled and the caller discards it.
+ERR TransferDriverInfoFromFileToMem(FILE* OpenFile, DRIVERINFO* lpDriverInfo);
+
+// Asks for a measured-response file: 0 with its path stored as the current response file name
+// and its title in szTitle, 1 cancelled or failed.
+ERR GetRespFileName(HWND hWnd);
+// Imports a measured response into the scratch driver that the Edit Driver dialog hWnd edits:
+// dwType 2 the crossover response, 1 the driver response (asserted). Asks before replacing a
+// measured response, then for the file and the normalisation band. On success stores the
+// response, sets the flag nibble and the title and shows the title (edit 51 or 50) with the
+// row's Load button disabled and Unload enabled (190/191 or 192/193); any failure changes none
+// of these. 0 (also when cancelled at any question), 3, 500, 504, 505, 506, 101 (the response
+// array cannot be locked).
+ERR LoadRespFile(HWND hWnd, HGLOBAL hTempDriverInfo, DWORD dwType);
+
+// Opens a project file into the project model the dispatcher has just reset; on success the
+// main window hWnd is captioned with szProjName. 0, 1, 500, or a result of the reader; after a
+// failure the dispatcher closes the half-loaded project.
+ERR OpenProject(HWND hWnd);
+// 0, 501 (also for more than DRIVERS drivers, before any is allocated), 3, or the codes of
+// AllocNewDriverInfoHndl and the driver and graph block readers. Settings the store refuses,
+// and a microphone number or preset outside 1..MAXNUMMICS, keep their values from before.
+ERR GetProjectInfoFromFileToMem(FILE* OpenFile);
+// Saves the project: to szProjName when bOverwrite is nonzero, else to a path the user chooses.
+// szProjName and the caption change only when the save succeeded. 0, 1, 500, 3, 203, 200.
+ERR SaveProject(HWND hWnd, BOOL bOverwrite);
+
+// Writes the graph in the occupied slot hGraphInfo to a graph file. 0, 1, 500, 203, 200.
+ERR ExportGraphToFile(HWND hWnd, HGLOBAL hGraphInfo);
+// Reads a graph file into the empty slot OLay. 0, 1, 500, 501, 200, 203, 201..204; a failed
+// import leaves the slot empty.
+ERR ImportGraphFromFile(HWND hWnd, UINT OLay);
+// Writes the block of a locked graph record; 0, or 200 when a data set cannot be locked.
+ERR TransferGraphInfoFromMemToFile(FILE* SaveFile, GRAPHINFO* lpGraphInfo);
+// Reads one graph block and creates it in the empty slot OLay. A TYPE other than 1, 2, 4, 8 or a
+// NUMDATASETS outside 1..MAXDATASETS is refused with 501 before anything is created. 0, 501,
+// 200, 203 or a code of SetupGraphInfoHndl; a failure leaves the slot empty.
+ERR TransferGraphInfoFromFileToMem(FILE* OpenFile, UINT OLay);
 
 // ================================================================================================
 // setupdlg: baffle, microphone, polar, directivity, import-response and about dialogs
 // ================================================================================================
+
+// The Import Response dialog ("ImportRespDlg"): the normalisation band of the response import.
+// Ends with 1 after OK stored a valid band (502 and 503 are shown and keep it open), 0 after
+// Cancel.
+BOOL IMPORTRESPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
+// Shows the current band in edits 345 and 346; 0.
+ERR InitImportRespDlg(HWND hDlg);
+// Scans both edits into a copy of the current settings (a text that does not scan keeps the
+// value) and stores it: 0, 502 or 503.
+ERR SetImportRespInfo(HWND hDlg);
 
 // ================================================================================================
 // bafdrvdl: Edit Driver dialog and its response preview
@@ -414,6 +564,43 @@ COLORREF SelectColor(UINT n);
 // bafmain: entry, main window, command dispatch, pane procedures
 // ================================================================================================
 
+// Command numbers: the wParam of WM_COMMAND from the menus, the accelerators and the panes.
+// The numbers are fixed; numbers not listed here do nothing. Constants, not macros, so that
+// a local name elsewhere cannot be rewritten by them.
+inline constexpr UINT IDM_NEWPROJECT = 1;        // New Project
+inline constexpr UINT IDM_OPENPROJECT = 2;       // Open Project
+inline constexpr UINT IDM_EXIT = 3;              // Exit: closes the main window
+inline constexpr UINT IDM_SAVE = 4;              // Save (Ctrl+S)
+inline constexpr UINT IDM_CLOSEPROJECT = 5;      // Close Project
+inline constexpr UINT IDM_IMPORTDRIVER = 6;      // Import Driver
+inline constexpr UINT IDM_EXPORTDRIVER = 7;      // Export Selected Driver
+inline constexpr UINT IDM_CREATEDRIVER = 8;      // Create New Driver (Ctrl+N; empty line clicked)
+inline constexpr UINT IDM_DELETEDRIVER = 9;      // Delete Selected Driver (Delete)
+inline constexpr UINT IDM_EDITDRIVER = 10;       // Edit Selected Driver (driver double clicked)
+inline constexpr UINT IDM_PLOTAMPRESP = 11;      // Plot Frequency Amp Response (F1)
+inline constexpr UINT IDM_PLOTPHASERESP = 12;    // Plot Frequency Phase Response (F2)
+inline constexpr UINT IDM_PLOTPOLAR = 13;        // Plot Polar Directivity (F3)
+inline constexpr UINT IDM_PLOTDIR = 14;          // Plot Directivity Vs. Frequency (F4)
+inline constexpr UINT IDM_PLOTSELECTED = 15;     // Plot Selected Graphs (F5)
+inline constexpr UINT IDM_BAFFLESETUP = 20;      // Baffle Setup (Ctrl+B)
+inline constexpr UINT IDM_FREQRESPSETUP = 21;    // Frequency and Phase Setup (Ctrl+F)
+inline constexpr UINT IDM_POLARSETUP = 22;       // Polar Directivity Setup (Ctrl+P)
+inline constexpr UINT IDM_DIRSETUP = 23;         // Directivity Vs. Frequency Setup (Ctrl+D)
+inline constexpr UINT IDM_PARTSCREEN = 30;       // Partial Screen Plotting Area (F11)
+inline constexpr UINT IDM_FULLSCREEN = 31;       // Full Screen Plotting Area (F12)
+inline constexpr UINT IDM_SAVEOVERLAY = 32;      // Save Current Graph As Overlay (Ctrl+O)
+inline constexpr UINT IDM_DELETEOVERLAY = 33;    // Delete Selected Overlay (Ctrl+Shift+O)
+inline constexpr UINT IDM_IMPORTOVERLAY = 34;    // Import Overlay
+inline constexpr UINT IDM_EXPORTGRAPH = 35;      // Export Selected Graph
+inline constexpr UINT IDM_ABOUT = 36;            // About Quorvel
+inline constexpr UINT IDM_HELPINDEX = 37;        // Help Index
+inline constexpr UINT IDM_HELPONHELP = 38;       // Help on Help
+inline constexpr UINT IDM_PRINTERSETUP = 39;     // Printer Setup
+inline constexpr UINT IDM_PRINTGRAPH = 40;       // Print Graph
+inline constexpr UINT IDM_PRINTDRIVERDATA = 41;  // Print Driver Data: grayed for good, no handler
+inline constexpr UINT IDM_UNDODRIVERMOVE = 42;   // Undo Last Driver Move (Ctrl+Z)
+inline constexpr UINT IDM_SAVEAS = 43;           // Save As
+
 // ================================================================================================
 // bafprj: driver list painting and hit test
 // ================================================================================================
@@ -421,6 +608,12 @@ COLORREF SelectColor(UINT n);
 // ================================================================================================
 // bafdrag: baffle layout drawing, dragging and undo
 // ================================================================================================
+
+// The baffle point (metres) the last graph was drawn for; the cross shows there at the next
+// redraw. Returns 0.
+ERR SetMicPosOnBaffle(float x, float y);
+// That point as fX, fY (fZ and uSystem 0).
+POSITION GetMicPosOnBaffle();
 
 // ================================================================================================
 // baferr: message catalogue and error box

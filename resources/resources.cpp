@@ -9,4 +9,6 @@ void RegisterQuorvelResources() {
     registered = true;
     RegisterResources(&g_StringResources);
     RegisterResources(&g_DialogResources);
+    RegisterResources(&g_MenuResources);
+    RegisterResources(&g_ImageResources);
 }
