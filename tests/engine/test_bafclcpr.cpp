@@ -1,0 +1,657 @@
+// The three calculations: frequency response, polar curves and directivity, checked against
+// the worked numbers, against closed forms of the piston's directivity, for the progress texts
+// of the status box, and through every lock and allocation failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/model/model_fixture.h"
+
+namespace {
+
+using modeltest::AssertionText;
+using modeltest::Locked;
+
+constexpr double PI = 3.141592653589793;
+
+// ---- The status box: records every text the calculations write ---------------------------------
+
+std::vector<std::string>& StatusTexts() {
+    static std::vector<std::string> Texts;
+    return Texts;
+}
+
+LRESULT CALLBACK StatusRecorderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_SETTEXT) StatusTexts().push_back(reinterpret_cast<const char*>(l));
+    return DefWindowProc(h, m, w, l);
+}
+
+std::string WindowText(HWND h) {
+    char Text[128] = {};
+    GetWindowText(h, Text, sizeof Text);
+    return Text;
+}
+
+// ---- Fixture: a project with drivers built the way the Edit Driver dialog stores them -----------
+
+class Calculations : public modeltest::ModelTest {
+public:
+    void SetUp() override {
+        ModelTest::SetUp();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = StatusRecorderProc;
+        wc.hInstance = PLATFORM_HINSTANCE;
+        wc.lpszClassName = "StatusRecorder";
+        ASSERT_NE(RegisterClass(&wc), 0);
+        hStatus = CreateWindow("StatusRecorder", "", WS_CHILD, 0, 300, 200, 20, hHost, 0,
+                               PLATFORM_HINSTANCE, nullptr);
+        ASSERT_NE(hStatus, 0);
+        SetCalcStatusWndHndl(hStatus);
+        StatusTexts().clear();
+    }
+
+    // Adds a driver in the next slot, switched on, with its responses rebuilt after Edit.
+    UINT AddDriver(const std::function<void(DRIVERINFO&)>& Edit = {}) {
+        EXPECT_EQ(IncCurDriverCount(), 0);
+        const UINT Driver = GetCurDriverCount();
+        EXPECT_EQ(AllocNewDriverInfoHndl(Driver), 0);
+        Locked<DRIVERINFO> Info(GetDriverInfoHndl(Driver));
+        EXPECT_TRUE(Info);
+        if (!Info) return Driver;
+        if (Edit) Edit(*Info);
+        EXPECT_EQ(CalcRespOfFilters(Info->filtXOverLo, Info->filtXOverHi, Info->hXOverFreqResp), 0);
+        EXPECT_EQ(CalcRespOfFilters(Info->filtDriverLo, Info->filtDriverHi, Info->hDriverFreqResp),
+                  0);
+        EXPECT_EQ(Convolve(Info->hDriverFreqResp, Info->hXOverFreqResp, Info->hTotalFreqResp), 0);
+        SetDriverCheckBoxStatus(Driver, 1);
+        return Driver;
+    }
+
+    static std::vector<COMPLEX> TotalResponse(UINT Driver) {
+        Locked<DRIVERINFO> Info(GetDriverInfoHndl(Driver));
+        Locked<COMPLEX> Total(Info->hTotalFreqResp);
+        return std::vector<COMPLEX>(Total.get(), Total.get() + FREQDIVISIONS);
+    }
+
+    static GRAPHINFO CurrentGraph() {
+        GRAPHINFO Graph{};
+        Locked<GRAPHINFO> Info(GetGraphInfoHndl(0));
+        if (Info) Graph = *Info;
+        return Graph;
+    }
+
+    static std::vector<float> DataSet(UINT n) {
+        const GRAPHINFO Graph = CurrentGraph();
+        Locked<float> Data(Graph.hDataSet[n]);
+        if (!Data) return {};
+        const size_t Count = GlobalSize(Graph.hDataSet[n]) / sizeof(float);
+        return std::vector<float>(Data.get(), Data.get() + Count);
+    }
+
+    static void SetMic(const std::function<void(MICINFO&)>& Edit) {
+        MICINFO Mic = GetMicInfo(1);
+        Edit(Mic);
+        ASSERT_EQ(SetMicInfo(1, Mic), 0);
+    }
+    static void SetPolar(const std::function<void(POLARINFO&)>& Edit) {
+        POLARINFO Polar = GetPolarInfo();
+        Edit(Polar);
+        ASSERT_EQ(SetPolarInfo(Polar), 0);
+    }
+    static void SetDir(const std::function<void(DIRINFO&)>& Edit) {
+        DIRINFO Dir = GetDirInfo();
+        Edit(Dir);
+        ASSERT_EQ(SetDirInfo(Dir), 0);
+    }
+
+    HWND hStatus = 0;
+};
+
+// The piston's directivity factor |2 J1(x) / x| from the library's Bessel function.
+double PistonFactor(double k, double a, double ThetaDeg) {
+    const double x = k * a * std::sin(ThetaDeg / 180.0 * PI);
+    if (std::fabs(x) < 1e-9) return 1.0;
+    return std::fabs(2.0 * std::cyl_bessel_j(1.0, std::fabs(x)) / x);
+}
+
+// The wave number of bin Bin as the piston model sees it: the bin frequency in whole hertz.
+double WaveNumber(DWORD Bin) {
+    return static_cast<double>(static_cast<DWORD>(GetBinFreq(Bin))) * 2.0 * PI / 340.0;
+}
+
+double Db(COMPLEX v) { return 20.0 * std::log10(std::abs(v)); }
+double Deg(COMPLEX v) { return std::arg(v) / PI * 180.0; }
+
+// ---- Frequency response ---------------------------------------------------------------------------------
+
+TEST_F(Calculations, AmplitudeOfOneDefaultDriverAtTheDefaultMicrophone) {
+    AddDriver();
+    ASSERT_EQ(CalcFreqResp(1), 0);
+
+    const GRAPHINFO Graph = CurrentGraph();
+    EXPECT_STREQ(Graph.cName, "Current Graph");
+    EXPECT_EQ(Graph.dwType, 1u);
+    EXPECT_EQ(Graph.dwFlags, 1u);
+    EXPECT_EQ(Graph.uNumDataSets, 1u);
+    EXPECT_EQ(Graph.fCurveInfo[0][0], 0.0f);
+    EXPECT_EQ(Graph.fCurveInfo[0][1], 0.0f);
+
+    const std::vector<float> Level = DataSet(0);
+    ASSERT_EQ(Level.size(), size_t(FREQDIVISIONS));
+    for (int Bin = 0; Bin < 255; ++Bin) EXPECT_NEAR(Level[Bin], 80.0, 0.2) << "bin " << Bin;
+    // The two 50 kHz low-pass sections lose 0.110 dB each at 20 kHz.
+    EXPECT_NEAR(Level[255], 79.78, 0.002);
+
+    float Lowest = Level[0], Highest = Level[0];
+    for (float v : Level) Lowest = std::min(Lowest, v), Highest = std::max(Highest, v);
+    EXPECT_EQ(Graph.fMin, Lowest);
+    EXPECT_EQ(Graph.fMax, Highest);
+}
+
+TEST_F(Calculations, PhaseIsTheFiltersPhaseOnceTheReferenceDistanceIsTakenOff) {
+    // fPhaseCorrection moves the reference beyond the microphone's 1 m.
+    for (float Offset : {0.0f, 0.05f, -0.2f}) {
+        SCOPED_TRACE(Offset);
+        ResetModel();
+        SetCurMicNum(1);
+        const UINT Driver = AddDriver([](DRIVERINFO& d) {
+            d.filtXOverLo = FILTER{0x22, 3000, 2, 1.2f, 0};  // Dial-A-Q low-pass
+            d.filtXOverHi = FILTER{0x11, 200, 3, 0.7f, 0};   // Butterworth high-pass
+        });
+        SetMic([&](MICINFO& m) { m.fPhaseCorrection = Offset; });
+        ASSERT_EQ(CalcFreqResp(2), 0);
+
+        const GRAPHINFO Graph = CurrentGraph();
+        EXPECT_EQ(Graph.dwType, 2u);
+        EXPECT_EQ(Graph.fMin, 100000.0f);
+        EXPECT_EQ(Graph.fMax, -100000.0f);
+        const std::vector<COMPLEX> Total = TotalResponse(Driver);
+        const std::vector<float> Phase = DataSet(0);
+        for (DWORD Bin = 0; Bin < FREQDIVISIONS; ++Bin) {
+            const float k = static_cast<float>(static_cast<DWORD>(GetBinFreq(Bin)) * 2.0 * PI / 340.0);
+            const double Travel = static_cast<double>(k) * (1.0 - static_cast<double>(1.0f + Offset));
+            const double Expected = Deg(Total[Bin] * std::polar(1.0, Travel));
+            double Diff = Phase[Bin] - Expected;
+            Diff -= 360.0 * std::round(Diff / 360.0);
+            EXPECT_NEAR(Diff, 0.0, 0.01) << "bin " << Bin;
+            EXPECT_LE(std::fabs(Phase[Bin]), 180.0f);
+        }
+    }
+}
+
+TEST_F(Calculations, DriversAddAsComplexPressures) {
+    AddDriver();
+    ASSERT_EQ(CalcFreqResp(1), 0);
+    const std::vector<float> One = DataSet(0);
+
+    struct {
+        const char* what;
+        std::function<void(Calculations&)> second;  // adds drivers after driver 1
+        double gain;                                // dB against driver 1 alone; NaN: floor
+    } cases[] = {
+        {"a twin at the same place", [](Calculations& t) { t.AddDriver(); }, 20.0 * std::log10(2.0)},
+        {"a twin switched off",
+         [](Calculations& t) { SetDriverCheckBoxStatus(t.AddDriver(), 0); }, 0.0},
+        {"a twin with its crossover inverted",
+         [](Calculations& t) { t.AddDriver([](DRIVERINFO& d) { d.filtXOverLo.dwFlags = 1; }); },
+         NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (GetCurDriverCount() > 1) DeleteDriver(GetCurDriverCount());
+        c.second(*this);
+        ASSERT_EQ(CalcFreqResp(1), 0);
+        const std::vector<float> Both = DataSet(0);
+        for (int Bin = 0; Bin < FREQDIVISIONS; ++Bin) {
+            if (std::isnan(c.gain))
+                EXPECT_NEAR(Both[Bin], 20.0 * std::log10(0.00001), 1e-4) << "bin " << Bin;
+            else
+                EXPECT_NEAR(Both[Bin] - One[Bin], c.gain, 0.002) << "bin " << Bin;
+        }
+    }
+}
+
+TEST_F(Calculations, SpatialAveragingIsACoherentAverageOverFiveDegreeSteps) {
+    // A driver off the reference point, so that every angle of the sweep sounds different.
+    const UINT Driver = AddDriver([](DRIVERINFO& d) {
+        d.posPosition = POSITION{0.12f, -0.05f, 0.0f, 2};
+        d.diamDiameter.fEffective = 0.16f;
+        d.fRelEfficiency = 88.0f;
+    });
+    const std::vector<COMPLEX> Total = TotalResponse(Driver);
+    struct { int16_t start, end; DWORD direction; int angles; } cases[] = {
+        {-90, 90, 1, 37}, {-10, 10, 1, 5}, {-10, 10, 2, 5},
+        // A span that is not a multiple of 5 overshoots its end: -88 .. +92.
+        {-88, 90, 1, 37}, {3, 9, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end) + " plane " +
+                     std::to_string(c.direction));
+        SetMic([&](MICINFO& m) {
+            m.bSpatialAvg = 1;
+            m.iStartDeg = c.start;
+            m.iEndDeg = c.end;
+            m.dwDirection = c.direction;
+            m.fHorzAngle = 10.0f;  // kept when the vertical angle is swept, and the other way round
+            m.fVertAngle = -20.0f;
+            m.fDistance = 1.5f;
+        });
+        ASSERT_EQ(CalcFreqResp(1), 0);
+        const std::vector<float> Level = DataSet(0);
+
+        for (DWORD Bin : {0u, 60u, 128u, 170u, 200u, 230u, 255u}) {
+            COMPLEX Sum(0.0, 0.0);
+            for (int n = 0; n < c.angles; ++n) {
+                const float Deg5 = static_cast<float>(c.start + 5 * n);
+                const POSITION Mic = c.direction == 1 ? CalcMicPosition(Deg5, -20.0f, 1.5f, 0, 0)
+                                                      : CalcMicPosition(10.0f, Deg5, 1.5f, 0, 0);
+                const POSITION At{0.12f, -0.05f, 0.0f, 2};
+                Sum += CalcSoundPressure(static_cast<DWORD>(GetBinFreq(Bin)),
+                                         GetDistancer(At, Mic), GetAngleTheta(At, Mic), 0.08f,
+                                         88.0f, 0.0f) *
+                       Total[Bin];
+            }
+            EXPECT_NEAR(Level[Bin], Db(Sum / static_cast<double>(c.angles)), 0.002) << "bin " << Bin;
+        }
+    }
+}
+
+// ---- Polar curves -------------------------------------------------------------------------------------
+
+TEST_F(Calculations, PolarCurvesOfOnePistonFollowItsDirectivity) {
+    const UINT Driver = AddDriver();  // 0.2 m effective, at the centre of the sweep
+    const std::vector<COMPLEX> Total = TotalResponse(Driver);
+    SetPolar([](POLARINFO& p) {
+        p.dwCalcMethod = 1;
+        p.uNumCurves = 3;
+        p.dwFreq[0] = 1000;  // computed at bin 144
+        p.dwFreq[1] = 3000;  // a side lobe beyond the first null near 44 degrees
+        p.dwFreq[2] = 6000;
+    });
+    ASSERT_EQ(CalcCurPolarData(), 0);
+
+    const GRAPHINFO Graph = CurrentGraph();
+    EXPECT_EQ(Graph.dwType, 4u);
+    EXPECT_EQ(Graph.uNumDataSets, 3u);
+    EXPECT_EQ(Graph.hDataSet[3], 0);
+    float Lowest = 1e9f, Highest = -1e9f;
+    for (UINT n = 0; n < 3; ++n) {
+        SCOPED_TRACE("curve " + std::to_string(n + 1));
+        const DWORD Bin = GetNearestFreqBinToFreq(static_cast<float>(GetPolarInfo().dwFreq[n]));
+        if (n == 0) {
+            EXPECT_EQ(Bin, 144u);
+        }
+        EXPECT_FLOAT_EQ(Graph.fCurveInfo[n][0], GetBinFreq(Bin));
+        EXPECT_EQ(Graph.fCurveInfo[n][1], 0.0f);
+
+        const std::vector<float> Level = DataSet(n);
+        ASSERT_EQ(Level.size(), 180u);
+        // On the axis at 10 m: the sensitivity less 20 dB, times the filters.
+        EXPECT_NEAR(Level[90], 80.0 - 20.0 + Db(Total[Bin]), 0.002);
+        for (int j = 0; j < 180; ++j) {
+            const double D = PistonFactor(WaveNumber(Bin), 0.1, j - 90.0);
+            if (D > 0.03) {
+                EXPECT_NEAR(Level[j] - Level[90], 20.0 * std::log10(D), 0.005) << j - 90;
+            }
+            Lowest = std::min(Lowest, Level[j]);
+            Highest = std::max(Highest, Level[j]);
+        }
+        // Symmetric about the axis, though not bit for bit: the angles after the replaced 0
+        // carry an extra 0.0001 degree, which tells near the nulls.
+        for (int k = 1; k < 90; ++k) {
+            if (PistonFactor(WaveNumber(Bin), 0.1, k) > 0.03) {
+                EXPECT_NEAR(Level[90 - k], Level[90 + k], 0.001) << k;
+            }
+        }
+    }
+    EXPECT_EQ(Graph.fMin, Lowest);
+    EXPECT_EQ(Graph.fMax, Highest);
+}
+
+TEST_F(Calculations, AveragedPolarCurvesAreMeansOfLevelsAtTwelfthOctaveSteps) {
+    AddDriver([](DRIVERINFO& d) { d.posPosition = POSITION{0.05f, 0.2f, 0.0f, 2}; });
+    // The default setup: 500 Hz and 1000 Hz wide, one curve of 19 steps, bins 119..158.
+    ASSERT_EQ(CalcCurPolarData(), 0);
+    EXPECT_NEAR(CurrentGraph().fCurveInfo[0][0], 973.66, 0.005);
+
+    // Three curves over bins 119..159: 13.333 bins and 7 steps each, 2.1667 bins apart.
+    SetPolar([](POLARINFO& p) { p.uNumCurves = 3; });
+    ASSERT_EQ(CalcCurPolarData(), 0);
+    const GRAPHINFO Averaged = CurrentGraph();
+    std::vector<std::vector<float>> Curves;
+    for (UINT n = 0; n < 3; ++n) Curves.push_back(DataSet(n));
+    struct { DWORD first, last; } Ends[] = {{119, 132}, {132, 145}, {146, 159}};
+    for (UINT n = 0; n < 3; ++n)
+        EXPECT_FLOAT_EQ(Averaged.fCurveInfo[n][0],
+                        (GetBinFreq(Ends[n].first) + GetBinFreq(Ends[n].last)) / 2)
+            << "curve " << n + 1;
+
+    // The first curve's seven steps, as single frequencies: the averaged curve is the mean of
+    // their levels in dB.
+    const DWORD Steps[] = {119, 121, 123, 125, 128, 130, 132};
+    SetPolar([&](POLARINFO& p) {
+        p.dwCalcMethod = 1;
+        p.uNumCurves = 7;
+        for (int s = 0; s < 7; ++s) p.dwFreq[s] = static_cast<DWORD>(GetBinFreq(Steps[s]));
+    });
+    ASSERT_EQ(CalcCurPolarData(), 0);
+    std::vector<double> Mean(180, 0.0);
+    for (UINT s = 0; s < 7; ++s) {
+        EXPECT_FLOAT_EQ(CurrentGraph().fCurveInfo[s][0], GetBinFreq(Steps[s]));
+        const std::vector<float> Level = DataSet(s);
+        for (int j = 0; j < 180; ++j) Mean[j] += Level[j] / 7.0;
+    }
+    for (int j = 0; j < 180; ++j) EXPECT_NEAR(Curves[0][j], Mean[j], 0.0005) << j - 90;
+}
+
+TEST_F(Calculations, PolarFrequencyPlanEdges) {
+    AddDriver();
+    struct {
+        const char* what;
+        DWORD method, start, bandwidth;
+        UINT curves;
+        std::vector<DWORD> bins;  // the bin each curve is labelled with
+    } cases[] = {
+        // Less than a bin per curve: 0.9 bins apart, one step each.
+        {"narrow band", 2, 1000, 10, 4, {144, 145, 146, 147}},
+        // Near 20 kHz the raised spacing carries the last curves past the grid: they stay at
+        // its top bin instead of stopping the program.
+        {"narrow band at the top", 2, 19990, 10, 8, {255, 255, 255, 255, 255, 255, 255, 255}},
+        {"the same with entered frequencies", 1, 19990, 10, 8,
+         {26, 51, 77, 102, 128, 154, 179, 205}},
+        // An unknown method steps like the averages and is labelled by its first step.
+        {"unknown method", 3, 500, 1000, 3, {119, 132, 146}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPolar([&](POLARINFO& p) {
+            p.dwCalcMethod = c.method;
+            p.dwStartFreq = c.start;
+            p.dwBandwidth = c.bandwidth;
+            p.uNumCurves = c.curves;
+        });
+        ASSERT_EQ(CalcCurPolarData(), 0);
+        const GRAPHINFO Graph = CurrentGraph();
+        ASSERT_EQ(Graph.uNumDataSets, c.curves);
+        for (UINT n = 0; n < c.curves; ++n)
+            EXPECT_FLOAT_EQ(Graph.fCurveInfo[n][0], GetBinFreq(c.bins[n])) << "curve " << n + 1;
+    }
+
+    // The unknown method computes the same levels as the averages.
+    const std::vector<float> Unknown = DataSet(1);
+    SetPolar([](POLARINFO& p) { p.dwCalcMethod = 2; });
+    ASSERT_EQ(CalcCurPolarData(), 0);
+    EXPECT_EQ(DataSet(1), Unknown);
+}
+
+// ---- Directivity ------------------------------------------------------------------------------------------
+
+// Q as the sweep estimates it, from the closed-form piston pattern: the same angles, weights
+// and constants, with the library's Bessel function.
+double SweepQ(DWORD Bin, double a, int TotalSteps) {
+    const double DeltaAngle = 180.0 / TotalSteps;
+    double Weighted = 0.0, OnAxis = 0.0;
+    for (int s = 0; s <= TotalSteps; ++s) {
+        const double Angle = s * DeltaAngle - 90.0;
+        const double I = std::pow(PistonFactor(WaveNumber(Bin), a, Angle), 2.0);
+        if (std::fabs(Angle) < 0.1) OnAxis = I;
+        Weighted += I * std::fabs(std::sin(Angle / 57.3));
+    }
+    return (TotalSteps + 1.5) * 4.0 * OnAxis / (Weighted * 3.141593);
+}
+
+TEST_F(Calculations, QOfOnePistonIsTwoAtLowFrequenciesAndRisesAsItBeams) {
+    // A 20 mm piston at the centre of the sweep: omnidirectional in front of the baffle at
+    // low frequencies, beaming above about 5 kHz (ka = 1).
+    AddDriver([](DRIVERINFO& d) { d.diamDiameter.fEffective = 0.02f; });
+    struct { DWORD resolution; int steps; double lowQ; } cases[] = {{2, 90, 1.9987}, {1, 12, 1.9997}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("resolution " + std::to_string(c.resolution));
+        SetDir([&](DIRINFO& d) { d.dwResolution = c.resolution; });
+        ASSERT_EQ(CalcDirectivity(), 0);
+        const GRAPHINFO Graph = CurrentGraph();
+        EXPECT_EQ(Graph.dwType, 8u);
+        EXPECT_EQ(Graph.uNumDataSets, 1u);
+        EXPECT_EQ(Graph.fCurveInfo[0][0], 0.0f);
+        const std::vector<float> Q = DataSet(0);
+        ASSERT_EQ(Q.size(), size_t(FREQDIVISIONS));
+
+        EXPECT_NEAR(Q[0], c.lowQ, 0.0002);
+        for (DWORD Bin : {0u, 60u, 100u, 140u, 170u, 200u, 230u, 255u})
+            EXPECT_NEAR(Q[Bin] / SweepQ(Bin, 0.01, c.steps), 1.0, 0.0005) << "bin " << Bin;
+        EXPECT_GT(Q[200], Q[0]);
+        EXPECT_GT(Q[230], Q[200]);
+        EXPECT_GT(Q[255], Q[230]);
+        EXPECT_EQ(Graph.fMin, *std::min_element(Q.begin(), Q.end()));
+        EXPECT_EQ(Graph.fMax, *std::max_element(Q.begin(), Q.end()));
+    }
+    // Well below beaming the high-resolution sweep is close to the piston's true Q,
+    // (ka)^2 / (1 - J1(2ka) / ka).
+    SetDir([](DIRINFO& d) { d.dwResolution = 2; });
+    ASSERT_EQ(CalcDirectivity(), 0);
+    const std::vector<float> Q = DataSet(0);
+    for (DWORD Bin : {206u, 231u, 247u}) {
+        const double ka = WaveNumber(Bin) * 0.01;
+        const double TrueQ = ka * ka / (1.0 - std::cyl_bessel_j(1.0, 2.0 * ka) / ka);
+        EXPECT_NEAR(Q[Bin] / TrueQ, 1.0, 0.025) << "bin " << Bin;
+    }
+}
+
+TEST_F(Calculations, AnOnAxisNullGivesASmallQNotADivisionByZero) {
+    AddDriver();
+    AddDriver([](DRIVERINFO& d) { d.filtXOverLo.dwFlags = 1; });
+    SetDir([](DIRINFO& d) { d.dwResolution = 2; });
+    ASSERT_EQ(CalcDirectivity(), 0);
+    for (float Q : DataSet(0)) {
+        EXPECT_TRUE(std::isfinite(Q));
+        EXPECT_LT(Q, 0.001f);
+        EXPECT_GT(Q, 0.0f);
+    }
+}
+
+// ---- Shared by the sweeps -------------------------------------------------------------------------------
+
+TEST_F(Calculations, AnyPlaneOtherThanOneSweepsVertically) {
+    // A driver above the sweep's centre: the vertical sweep passes over it, the horizontal
+    // one is symmetric.
+    AddDriver([](DRIVERINFO& d) { d.posPosition = POSITION{0.0f, 0.3f, 0.0f, 2}; });
+    SetPolar([](POLARINFO& p) { p.fDistance = 1.0f; });
+    SetDir([](DIRINFO& d) { d.fDistance = 1.0f; d.dwResolution = 2; });
+
+    std::vector<float> Polar[3], Dir[3];
+    const DWORD Planes[] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        SetPolar([&](POLARINFO& p) { p.dwDirection = Planes[i]; });
+        SetDir([&](DIRINFO& d) { d.dwType = Planes[i]; });
+        ASSERT_EQ(CalcCurPolarData(), 0);
+        Polar[i] = DataSet(0);
+        ASSERT_EQ(CalcDirectivity(), 0);
+        Dir[i] = DataSet(0);
+    }
+    EXPECT_EQ(Polar[2], Polar[1]);
+    EXPECT_EQ(Dir[2], Dir[1]);
+    EXPECT_NEAR(Polar[0][60], Polar[0][120], 0.01) << "horizontal: symmetric";
+    EXPECT_GT(std::fabs(Polar[1][60] - Polar[1][120]), 0.5) << "vertical: tilted";
+    EXPECT_NE(Dir[0], Dir[1]);
+}
+
+TEST_F(Calculations, TheSweepCentreCanComeFromAMicrophonePreset) {
+    AddDriver([](DRIVERINFO& d) { d.posPosition = POSITION{0.1f, 0.25f, 0.0f, 2}; });
+    MICINFO Mic = GetMicInfo(3);
+    Mic.fRelativeX = 0.3f;
+    Mic.fRelativeY = -0.1f;
+    Mic.fHorzAngle = 40.0f;  // only the reference point is taken
+    ASSERT_EQ(SetMicInfo(3, Mic), 0);
+
+    SetPolar([](POLARINFO& p) { p.fOnAxisX = 0.3f; p.fOnAxisY = -0.1f; p.fDistance = 2.0f; });
+    SetDir([](DIRINFO& d) { d.fOnAxisX = 0.3f; d.fOnAxisY = -0.1f; d.fDistance = 2.0f; });
+    ASSERT_EQ(CalcCurPolarData(), 0);
+    const std::vector<float> PolarThere = DataSet(0);
+    ASSERT_EQ(CalcDirectivity(), 0);
+    const std::vector<float> DirThere = DataSet(0);
+
+    SetPolar([](POLARINFO& p) { p.fOnAxisX = 0; p.fOnAxisY = 0; p.bUseMicPreset = 1; p.uMicPreset = 3; });
+    SetDir([](DIRINFO& d) { d.fOnAxisX = 0; d.fOnAxisY = 0; d.bUseMicPreset = 1; d.uMicPreset = 3; });
+    ASSERT_EQ(CalcCurPolarData(), 0);
+    EXPECT_EQ(DataSet(0), PolarThere);
+    ASSERT_EQ(CalcDirectivity(), 0);
+    EXPECT_EQ(DataSet(0), DirThere);
+    // The stored setups keep their own origin.
+    EXPECT_EQ(GetPolarInfo().fOnAxisX, 0.0f);
+    EXPECT_EQ(GetDirInfo().fOnAxisX, 0.0f);
+}
+
+// ---- Progress texts ------------------------------------------------------------------------------------------
+
+TEST_F(Calculations, ProgressTextsNameEachSwitchedOnDriverAndEndEmpty) {
+    AddDriver();
+    SetDriverCheckBoxStatus(AddDriver(), 0);
+    AddDriver();
+    SetPolar([](POLARINFO& p) { p.uNumCurves = 2; });
+    SetDir([](DIRINFO& d) { d.dwResolution = 1; });
+
+    std::vector<std::string> Angles;
+    for (const char* a : {"-90.0", "-75.0", "-60.0", "-45.0", "-30.0", "-15.0", "0.0", "15.0",
+                          "30.0", "45.0", "60.0", "75.0", "90.0"})
+        for (const char* d : {"1", "3"})
+            Angles.push_back(std::string("Angle: ") + a + " , Driver: " + d);
+    Angles.push_back("");
+
+    struct {
+        const char* what;
+        std::function<ERR()> calc;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"amplitude", [] { return CalcFreqResp(1); }, {"Driver: 1", "Driver: 3", ""}},
+        {"phase", [] { return CalcFreqResp(2); }, {"Driver: 1", "Driver: 3", ""}},
+        {"polar", CalcCurPolarData,
+         {"Curve: 1 , Driver: 1", "Curve: 1 , Driver: 3", "Curve: 2 , Driver: 1",
+          "Curve: 2 , Driver: 3", ""}},
+        {"directivity, low resolution", CalcDirectivity, Angles},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusTexts().clear();
+        ASSERT_EQ(c.calc(), 0);
+        EXPECT_EQ(StatusTexts(), c.texts);
+    }
+
+    // High resolution: 91 angles from -90 to 90.
+    SetDir([](DIRINFO& d) { d.dwResolution = 2; });
+    StatusTexts().clear();
+    ASSERT_EQ(CalcDirectivity(), 0);
+    ASSERT_EQ(StatusTexts().size(), 2u * 91 + 1);
+    EXPECT_EQ(StatusTexts()[90], "Angle: 0.0 , Driver: 1");
+    EXPECT_EQ(StatusTexts()[180], "Angle: 90.0 , Driver: 1");
+}
+
+TEST_F(Calculations, TheStaticStatusBoxReadsEmptyAfterASuccessAndKeepsTheLastTextAfterAFailure) {
+    const HWND hStatic = CreateWindow("STATIC", "ready", WS_CHILD | SS_LEFT, 0, 330, 200, 20, hHost,
+                                      0, PLATFORM_HINSTANCE, nullptr);
+    ASSERT_NE(hStatic, 0);
+    SetCalcStatusWndHndl(hStatic);
+    AddDriver();
+    AddDriver();
+    ASSERT_EQ(CalcFreqResp(1), 0);
+    EXPECT_EQ(WindowText(hStatic), "");
+
+    // The second driver's record: lock 1 and 2 are the graph record, 3 the data set, 4 the sum,
+    // 5 and 6 the first driver, 7 the second driver's record.
+    FailNthGlobalLock(1 + 7);  // + 1 for freeing the previous current graph
+    EXPECT_EQ(CalcFreqResp(1), 3);
+    EXPECT_EQ(WindowText(hStatic), "Driver: 2");
+}
+
+// ---- Failures -------------------------------------------------------------------------------------------------
+
+struct FAILURECASE {
+    const char* what;
+    ERR (*calc)();
+    std::vector<ERR> lockResults;   // result when lock n (1, 2, ...) fails
+    std::vector<ERR> allocResults;  // result when allocation n fails
+};
+
+ERR Amplitude() { return CalcFreqResp(1); }
+ERR Phase() { return CalcFreqResp(2); }
+
+TEST_F(Calculations, EveryFailureReportsItsMessageAndLeavesNoCurrentGraph) {
+    // Two drivers and two polar curves, so that a failure of a later driver or curve shows too.
+    AddDriver();
+    AddDriver([](DRIVERINFO& d) { d.posPosition = POSITION{0.0f, 0.2f, 0.0f, 2}; });
+    SetPolar([](POLARINFO& p) { p.uNumCurves = 2; });
+    SetDir([](DIRINFO& d) { d.dwResolution = 1; });
+    std::vector<ERR> DirectivityLocks = {203, 203, 200, 200, 200};
+    for (int Angle = 0; Angle < 13; ++Angle)
+        DirectivityLocks.insert(DirectivityLocks.end(), {3, 101, 3, 101});
+    DirectivityLocks.push_back(0);
+
+    const FAILURECASE cases[] = {
+        // graph record (store, then here), data set, sum, then record and response per driver
+        {"amplitude", Amplitude, {203, 203, 200, 200, 3, 101, 3, 101, 0}, {202, 204, 200, 0}},
+        {"phase", Phase, {203, 203, 200, 200, 3, 101, 3, 101, 0}, {202, 204, 200, 0}},
+        // graph record, sum, then per curve its data set and the drivers
+        {"polar", CalcCurPolarData,
+         {203, 203, 200, 200, 3, 101, 3, 101, 200, 3, 101, 3, 101, 0},
+         {202, 204, 204, 200, 0}},
+        // graph record, data set, the two working blocks, then the drivers at each angle
+        {"directivity", CalcDirectivity, DirectivityLocks, {202, 204, 200, 200, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int Blocks = KernelLiveBlockCount();
+        for (size_t n = 1; n <= c.lockResults.size(); ++n) {
+            SCOPED_TRACE("lock " + std::to_string(n));
+            StatusTexts().clear();
+            FailNthGlobalLock(static_cast<int>(n));
+            EXPECT_EQ(c.calc(), c.lockResults[n - 1]);
+            FailNthGlobalLock(0);
+            if (c.lockResults[n - 1] != 0) {
+                EXPECT_EQ(GetGraphInfoHndl(0), 0);
+                // The status box keeps the last progress text.
+                EXPECT_TRUE(StatusTexts().empty() || StatusTexts().back() != "");
+                EXPECT_EQ(KernelLiveBlockCount(), Blocks);
+            } else {
+                EXPECT_NE(GetGraphInfoHndl(0), 0);
+                ASSERT_EQ(FreeGraphInfoHndl(0), 0);
+            }
+            EXPECT_EQ(KernelLockedBlockCount(), 0);
+        }
+        // An allocation failure also releases the graph that was current before.
+        for (size_t n = 1; n <= c.allocResults.size(); ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            ASSERT_EQ(c.calc(), 0);
+            FailNthGlobalAlloc(static_cast<int>(n));
+            EXPECT_EQ(c.calc(), c.allocResults[n - 1]);
+            FailNthGlobalAlloc(0);
+            if (c.allocResults[n - 1] != 0) {
+                EXPECT_EQ(GetGraphInfoHndl(0), 0);
+            }
+            ASSERT_EQ(FreeGraphInfoHndl(0), 0);
+            EXPECT_EQ(KernelLiveBlockCount(), Blocks);
+            EXPECT_EQ(KernelLockedBlockCount(), 0);
+        }
+    }
+}
+
+using CalculationsDeathTest = Calculations;
+
+TEST_F(CalculationsDeathTest, ASwitchedOnEmptySlotStopsWithItsExpression) {
+    AddDriver();
+    ASSERT_EQ(IncCurDriverCount(), 0);  // slot 2 counted and switched on, never allocated
+    SetDriverCheckBoxStatus(2, 1);
+    const std::string Text = AssertionText("GetDriverInfoHndl(Driver) != NULL", "bafclcpr.cpp");
+    EXPECT_DEATH(CalcFreqResp(1), Text);
+    EXPECT_DEATH(CalcCurPolarData(), Text);
+    EXPECT_DEATH(CalcDirectivity(), Text);
+    EXPECT_DEATH(CalcFreqResp(4),
+                 AssertionText("(RespType == 1) || (RespType == 2)", "bafclcpr.cpp"));
+    ResetCurDriverCount();
+    SetDriverCheckBoxStatus(2, 0);
+}
+
+}  // namespace
