@@ -1,9 +1,12 @@
-// Benchmarks of the three calculations on a three-way project: the frequency response with
-// spatial averaging, eight averaged polar curves and the high-resolution directivity. Runs
-// without a display: the layer is started offscreen with a hidden host window holding the
-// calculation status box and the driver check boxes, as the driver pane holds them.
+// Benchmarks of the three calculations at the largest workload a project allows: eight drivers
+// switched on; the frequency response averaged over -90..90 degrees (37 angles); one averaged
+// polar curve over the whole band (118 steps) and eight of them; the directivity at high
+// resolution (91 angles). The budget is 5 ms for each on one core. Runs without a display: the
+// layer is started offscreen with a hidden host window holding the calculation status box and
+// the driver check boxes, as the driver pane holds them.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,21 +27,29 @@ struct DRIVERSETUP {
     FILTER filtXOverLo, filtXOverHi, filtDriverLo, filtDriverHi;
 };
 
-// Woofer, midrange and tweeter on a 1 m x 0.5 m baffle, crossed at 400 Hz and 3 kHz.
-const DRIVERSETUP ThreeWay[] = {
-    {"woofer", {0.0f, -0.25f, 0.0f, 2}, 0.17f, 88.0f,
-     {0x21, 400, 4, 0.7f, 0}, {0x14, 1, 2, 0.7f, 0},
-     {0x21, 4000, 2, 0.7f, 0}, {0x11, 38, 2, 0.7f, 0}},
-    {"mid", {0.02f, 0.05f, 0.0f, 2}, 0.09f, 90.0f,
-     {0x21, 3000, 4, 0.7f, 1}, {0x11, 400, 4, 0.7f, 0},
-     {0x21, 9000, 2, 0.7f, 0}, {0x12, 150, 2, 0.9f, 0}},
-    {"tweeter", {0.0f, 0.25f, 0.0f, 2}, 0.025f, 91.0f,
-     {0x24, 1, 2, 0.7f, 0}, {0x11, 3000, 4, 0.7f, 0},
-     {0x21, 25000, 2, 0.7f, 0}, {0x12, 1200, 2, 1.1f, 0}},
+// An eight-driver array on a 1 m x 0.5 m baffle: two woofers, two midranges, three tweeters
+// and a side woofer, with every filter kind and order.
+const DRIVERSETUP EightDrivers[DRIVERS] = {
+    {"woofer L", {-0.1f, -0.3f, 0.0f, 2}, 0.22f, 88.0f,
+     {0x21, 300, 4, 0.7f, 0}, {0x11, 20, 2, 0.7f, 0}, {0x21, 3000, 2, 0.7f, 0}, {0x12, 35, 2, 0.9f, 0}},
+    {"woofer R", {0.1f, -0.3f, 0.0f, 2}, 0.22f, 88.0f,
+     {0x22, 300, 2, 0.6f, 0}, {0x11, 20, 2, 0.7f, 0}, {0x21, 3000, 2, 0.7f, 0}, {0x12, 35, 2, 0.9f, 0}},
+    {"mid 1", {0.0f, 0.0f, 0.005f, 2}, 0.1f, 90.0f,
+     {0x21, 2500, 3, 0.7f, 1}, {0x11, 300, 3, 0.7f, 0}, {0x21, 12000, 1, 0.7f, 0}, {0x11, 90, 1, 0.7f, 0}},
+    {"mid 2", {0.12f, 0.05f, -0.01f, 2}, 0.08f, 89.5f,
+     {0x22, 2500, 4, 0.8f, 0}, {0x12, 300, 4, 0.55f, 0}, {0x22, 15000, 3, 1.3f, 0}, {0x12, 120, 3, 0.5f, 0}},
+    {"tweeter 1", {0.0f, 0.25f, 0.02f, 2}, 0.025f, 91.0f,
+     {0x24, 1, 2, 0.7f, 0}, {0x11, 2500, 2, 0.7f, 0}, {0x21, 25000, 1, 0.7f, 0}, {0x12, 1200, 2, 1.1f, 0}},
+    {"tweeter 2", {-0.15f, 0.3f, 0.0f, 2}, 0.028f, 92.0f,
+     {0x24, 1, 2, 0.7f, 1}, {0x11, 2500, 4, 0.7f, 0}, {0x21, 30000, 2, 0.7f, 0}, {0x12, 1000, 2, 0.8f, 0}},
+    {"super", {0.2f, 0.4f, 0.0f, 2}, 0.012f, 94.0f,
+     {0x21, 50000, 2, 0.7f, 0}, {0x12, 8000, 3, 0.7f, 0}, {0x21, 40000, 1, 0.7f, 0}, {0x14, 1, 1, 0.7f, 0}},
+    {"side", {0.23f, -0.45f, -0.05f, 2}, 0.3f, 86.0f,
+     {0x21, 120, 1, 0.7f, 0}, {0x11, 15, 4, 0.7f, 0}, {0x21, 2000, 2, 0.7f, 0}, {0x11, 25, 2, 0.7f, 0}},
 };
 
-// Builds the project; false (with the reason printed) when something could not be set up.
-bool SetUpThreeWayProject() {
+// Builds the project; false when something could not be set up.
+bool SetUpEightDriverProject() {
     WNDCLASS wc{};
     wc.lpfnWndProc = HostProc;
     wc.hInstance = PLATFORM_HINSTANCE;
@@ -65,22 +76,13 @@ bool SetUpThreeWayProject() {
     SetCurMicNum(1);
 
     MICINFO Mic = GetMicInfo(1);
-    Mic.bSpatialAvg = 1;  // 13 angles, -30 to +30 degrees
-    Mic.iStartDeg = -30;
-    Mic.iEndDeg = 30;
+    Mic.bSpatialAvg = 1;  // the whole half circle: 37 angles
+    Mic.iStartDeg = -90;
+    Mic.iEndDeg = 90;
     Mic.dwDirection = 1;
     Mic.fDistance = 2.0f;
     Mic.fRelativeY = 0.05f;
     if (SetMicInfo(1, Mic) != 0) return false;
-
-    POLARINFO Polar = GetPolarInfo();
-    Polar.dwCalcMethod = 2;  // eight averaged curves over 200 Hz .. 15.2 kHz
-    Polar.uNumCurves = 8;
-    Polar.dwStartFreq = 200;
-    Polar.dwBandwidth = 15000;
-    Polar.fDistance = 2.0f;
-    Polar.fOnAxisY = 0.05f;
-    if (SetPolarInfo(Polar) != 0) return false;
 
     DIRINFO Dir = GetDirInfo();
     Dir.dwResolution = 2;
@@ -88,7 +90,7 @@ bool SetUpThreeWayProject() {
     Dir.fOnAxisY = 0.05f;
     SetDirInfo(Dir);
 
-    for (const DRIVERSETUP& Setup : ThreeWay) {
+    for (const DRIVERSETUP& Setup : EightDrivers) {
         if (IncCurDriverCount() != 0) return false;
         const UINT Driver = GetCurDriverCount();
         if (AllocNewDriverInfoHndl(Driver) != 0) return false;
@@ -113,42 +115,84 @@ bool SetUpThreeWayProject() {
     return true;
 }
 
+// Averaged polar curves over the whole band, 20 Hz to 20 kHz.
+bool SetWholeBandPolar(UINT uNumCurves) {
+    POLARINFO Polar = GetPolarInfo();
+    Polar.dwCalcMethod = 2;
+    Polar.uNumCurves = uNumCurves;
+    Polar.dwStartFreq = 20;
+    Polar.dwBandwidth = 19980;
+    Polar.fDistance = 2.0f;
+    Polar.fOnAxisY = 0.05f;
+    return SetPolarInfo(Polar) == 0;
+}
+
+// Frequency steps of each averaged curve, as the polar calculation plans them.
+int64_t PolarStepsPerCurve() {
+    const POLARINFO Polar = GetPolarInfo();
+    const DWORD StartBin = GetNearestFreqBinToFreq(static_cast<float>(Polar.dwStartFreq));
+    const DWORD EndBin =
+        GetNearestFreqBinToFreq(static_cast<float>(Polar.dwStartFreq + Polar.dwBandwidth));
+    const float BinsPerCurve =
+        static_cast<float>(EndBin - StartBin) / static_cast<float>(Polar.uNumCurves);
+    return static_cast<int64_t>(std::ceil(BinsPerCurve / (26.0f / 12.0f)));
+}
+
+// Runs Calc and reports piston evaluations (one driver, one microphone point, one frequency)
+// per second of the run.
 void RunCalculation(benchmark::State& state, ERR (*Calc)(), int64_t PistonEvaluations) {
     for (auto _ : state) {
-        const ERR Result = Calc();
-        if (Result != 0) {
+        if (Calc() != 0) {
             state.SkipWithError("the calculation failed");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * PistonEvaluations);
+    state.counters["pistons"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * PistonEvaluations), benchmark::Counter::kIsRate);
+    state.counters["per_calc"] = static_cast<double>(PistonEvaluations);
 }
 
-constexpr int64_t Drivers = 3;
+constexpr int64_t Drivers = DRIVERS;
+constexpr int64_t AveragingAngles = 37;
+constexpr int64_t PolarAngles = 180;
+constexpr int64_t DirectivityAngles = 91;
 
 ERR AmplitudeResponse() { return CalcFreqResp(1); }
 ERR PhaseResponse() { return CalcFreqResp(2); }
 
-// Items are piston evaluations: drivers x averaging angles x bins.
-void BM_CalcFreqRespAmplitudeSpatialAverage(benchmark::State& state) {
-    RunCalculation(state, AmplitudeResponse, Drivers * 13 * FREQDIVISIONS);
+// Drivers x averaging angles x bins.
+void BM_CalcFreqRespAmplitude37Angles(benchmark::State& state) {
+    RunCalculation(state, AmplitudeResponse, Drivers * AveragingAngles * FREQDIVISIONS);
 }
-BENCHMARK(BM_CalcFreqRespAmplitudeSpatialAverage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalcFreqRespAmplitude37Angles)->Unit(benchmark::kMillisecond);
 
-void BM_CalcFreqRespPhaseSpatialAverage(benchmark::State& state) {
-    RunCalculation(state, PhaseResponse, Drivers * 13 * FREQDIVISIONS);
+void BM_CalcFreqRespPhase37Angles(benchmark::State& state) {
+    RunCalculation(state, PhaseResponse, Drivers * AveragingAngles * FREQDIVISIONS);
 }
-BENCHMARK(BM_CalcFreqRespPhaseSpatialAverage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalcFreqRespPhase37Angles)->Unit(benchmark::kMillisecond);
 
-// Drivers x curves x 180 angles x 10 steps per curve (20 bins a curve, a twelfth octave apart).
-void BM_CalcCurPolarDataEightAveragedCurves(benchmark::State& state) {
-    RunCalculation(state, CalcCurPolarData, Drivers * 8 * 180 * 10);
+// Curves x drivers x 180 angles x steps per curve.
+void BM_CalcCurPolarDataWholeBandOneCurve(benchmark::State& state) {
+    if (!SetWholeBandPolar(1)) {
+        state.SkipWithError("the polar setup was refused");
+        return;
+    }
+    RunCalculation(state, CalcCurPolarData, 1 * Drivers * PolarAngles * PolarStepsPerCurve());
 }
-BENCHMARK(BM_CalcCurPolarDataEightAveragedCurves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcCurPolarDataWholeBandOneCurve)->Unit(benchmark::kMillisecond);
 
-// Drivers x 91 angles x bins.
+void BM_CalcCurPolarDataWholeBandEightCurves(benchmark::State& state) {
+    if (!SetWholeBandPolar(8)) {
+        state.SkipWithError("the polar setup was refused");
+        return;
+    }
+    RunCalculation(state, CalcCurPolarData, 8 * Drivers * PolarAngles * PolarStepsPerCurve());
+}
+BENCHMARK(BM_CalcCurPolarDataWholeBandEightCurves)->Unit(benchmark::kMillisecond);
+
+// Angles x drivers x bins.
 void BM_CalcDirectivityHighResolution(benchmark::State& state) {
-    RunCalculation(state, CalcDirectivity, Drivers * 91 * FREQDIVISIONS);
+    RunCalculation(state, CalcDirectivity, DirectivityAngles * Drivers * FREQDIVISIONS);
 }
 BENCHMARK(BM_CalcDirectivityHighResolution)->Unit(benchmark::kMillisecond);
 
@@ -158,8 +202,8 @@ BENCHMARK(BM_CalcDirectivityHighResolution)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     PlatformInit(argc, argv);
-    if (!SetUpThreeWayProject()) {
-        std::fprintf(stderr, "bench_calculations: the three-way project could not be set up\n");
+    if (!SetUpEightDriverProject()) {
+        std::fprintf(stderr, "bench_calculations: the eight-driver project could not be set up\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,0 +1,223 @@
+// Driver files: the driver block, written and read by the same two routines that project files
+// embed, and the import and export of a single driver.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "files/baffile_text.h"
+#include "include/baffle.h"
+#include "platform/windows.h"
+
+char szName[128] = "";
+char szProjName[128] = "";
+char szTitle[16] = "";
+
+namespace {
+
+const FILEDIALOGSETUP ImportDriverSetup = {
+    FALSE, "Import Driver", "Driver Files (*.drv)\0*.drv\0All Files (*.*)\0*.*\0", "*.drv", "drv"};
+const FILEDIALOGSETUP ExportDriverSetup = {
+    TRUE, "Export Driver", "Driver Files (*.drv)\0*.drv\0All Files (*.*)\0*.*\0", "*.drv", "drv"};
+
+// Which responses a driver carries as measured ones, and so stores in its block.
+bool XOverRespMeasured(DWORD dwFlags) { return (dwFlags & 0x0F) == 2; }
+bool DriverRespMeasured(DWORD dwFlags) { return (dwFlags & 0xF0) == 0x20; }
+
+void PutUnsignedLine(FILE* File, const char* Key, unsigned long Value) {
+    std::string Line = Key;
+    AppendUnsigned(Line, Value);
+    PutFileLine(File, Line);
+}
+
+void PutFixedLine(FILE* File, const char* Key, float Value) {
+    std::string Line = Key;
+    AppendFixed(Line, Value);
+    PutFileLine(File, Line);
+}
+
+void PutFilter(FILE* File, const FILTER& Filter) {
+    PutUnsignedLine(File, "FILTERTYPE: ", Filter.dwType);
+    PutUnsignedLine(File, "CUTOFFFREQ: ", Filter.dwCutOffFreq);
+    PutUnsignedLine(File, "ORDER: ", Filter.uOrder);
+    PutFixedLine(File, "Q: ", Filter.fQ);
+    PutUnsignedLine(File, "FLAGS: ", Filter.dwFlags);
+}
+
+// A failure inside the group leaves the section as it was.
+BOOL ReadFilter(FILE* File, FILTER* lpFilter) {
+    FILTER Scratch = *lpFilter;
+    if (!ReadDwordLine(File, "FILTERTYPE:", &Scratch.dwType)) return FALSE;
+    if (!ReadDwordLine(File, "CUTOFFFREQ:", &Scratch.dwCutOffFreq)) return FALSE;
+    if (!ReadUintLine(File, "ORDER:", &Scratch.uOrder)) return FALSE;
+    if (!ReadFloatLine(File, "Q:", &Scratch.fQ)) return FALSE;
+    if (!ReadDwordLine(File, "FLAGS:", &Scratch.dwFlags)) return FALSE;
+    *lpFilter = Scratch;
+    return TRUE;
+}
+
+ERR PutResponse(FILE* File, HGLOBAL hResp) {
+    const auto* Resp = static_cast<const COMPLEX*>(GlobalLock(hResp));
+    if (Resp == nullptr) return 101;
+    std::string Line;
+    for (int Bin = 0; Bin < FREQDIVISIONS; ++Bin) {
+        Line.clear();
+        AppendFixed(Line, Resp[Bin].real());
+        Line += ',';
+        AppendFixed(Line, Resp[Bin].imag());
+        PutFileLine(File, Line);
+    }
+    GlobalUnlock(hResp);
+    return 0;
+}
+
+// 256 lines "%f,%f", bin 0 first. A missing part repeats the line before; on the first line of
+// the array it is 0.
+ERR ReadResponse(FILE* File, HGLOBAL hResp) {
+    auto* Resp = static_cast<COMPLEX*>(GlobalLock(hResp));
+    if (Resp == nullptr) return 101;
+    float Real = 0.0f;
+    float Imag = 0.0f;
+    ERR Result = 0;
+    char Line[LINECHARS];
+    LINESCAN Scan;
+    for (int Bin = 0; Bin < FREQDIVISIONS; ++Bin) {
+        if (!ReadScanLine(File, Line, "", &Scan)) {
+            Result = 501;
+            break;
+        }
+        ScanFloat(&Scan, &Real);
+        ScanLiteral(&Scan, ',');
+        ScanFloat(&Scan, &Imag);
+        if (!ScanAccepted(&Scan)) {
+            Result = 501;
+            break;
+        }
+        Resp[Bin] = COMPLEX(Real, Imag);
+    }
+    GlobalUnlock(hResp);
+    return Result;
+}
+
+}  // namespace
+
+// ---- The driver block -------------------------------------------------------------------------------
+
+ERR TransferDriverInfoFromMemToFile(FILE* SaveFile, DRIVERINFO* lpDriverInfo) {
+    std::string Line = "DRIVERNAME: ";
+    AppendField(Line, lpDriverInfo->cName, sizeof lpDriverInfo->cName);
+    PutFileLine(SaveFile, Line);
+
+    Line = "POSITION: ";
+    AppendFixed(Line, lpDriverInfo->posPosition.fX);
+    Line += ' ';
+    AppendFixed(Line, lpDriverInfo->posPosition.fY);
+    Line += ' ';
+    AppendFixed(Line, lpDriverInfo->posPosition.fZ);
+    PutFileLine(SaveFile, Line);
+
+    Line = "DIAMETER: ";
+    AppendFixed(Line, lpDriverInfo->diamDiameter.fTrue);
+    Line += ' ';
+    AppendFixed(Line, lpDriverInfo->diamDiameter.fEffective);
+    PutFileLine(SaveFile, Line);
+
+    PutFixedLine(SaveFile, "RELEFFICIENCY: ", lpDriverInfo->fRelEfficiency);
+    PutUnsignedLine(SaveFile, "DRIVERFLAGS: ", lpDriverInfo->dwFlags);
+
+    Line = "XOVERIMPTITLE: ";
+    AppendField(Line, lpDriverInfo->cXOverImpTitle, sizeof lpDriverInfo->cXOverImpTitle);
+    PutFileLine(SaveFile, Line);
+    Line = "DRIVERIMPTITLE: ";
+    AppendField(Line, lpDriverInfo->cDriverImpTitle, sizeof lpDriverInfo->cDriverImpTitle);
+    PutFileLine(SaveFile, Line);
+
+    PutFilter(SaveFile, lpDriverInfo->filtXOverLo);
+    PutFilter(SaveFile, lpDriverInfo->filtXOverHi);
+    PutFilter(SaveFile, lpDriverInfo->filtDriverLo);
+    PutFilter(SaveFile, lpDriverInfo->filtDriverHi);
+
+    ERR Result = 0;
+    if (XOverRespMeasured(lpDriverInfo->dwFlags))
+        Result = PutResponse(SaveFile, lpDriverInfo->hXOverFreqResp);
+    if (Result == 0 && DriverRespMeasured(lpDriverInfo->dwFlags))
+        Result = PutResponse(SaveFile, lpDriverInfo->hDriverFreqResp);
+    return Result;
+}
+
+ERR TransferDriverInfoFromFileToMem(FILE* OpenFile, DRIVERINFO* lpDriverInfo) {
+    DRIVERINFO& Info = *lpDriverInfo;
+    char Line[LINECHARS];
+    LINESCAN Scan;
+
+    if (!ReadWordLine(OpenFile, "DRIVERNAME:", Info.cName, sizeof Info.cName)) return 501;
+
+    if (!ReadScanLine(OpenFile, Line, "POSITION:", &Scan)) return 501;
+    ScanFloat(&Scan, &Info.posPosition.fX);
+    ScanFloat(&Scan, &Info.posPosition.fY);
+    ScanFloat(&Scan, &Info.posPosition.fZ);
+    if (!ScanAccepted(&Scan)) return 501;
+
+    if (!ReadScanLine(OpenFile, Line, "DIAMETER:", &Scan)) return 501;
+    ScanFloat(&Scan, &Info.diamDiameter.fTrue);
+    ScanFloat(&Scan, &Info.diamDiameter.fEffective);
+    if (!ScanAccepted(&Scan)) return 501;
+
+    if (!ReadFloatLine(OpenFile, "RELEFFICIENCY:", &Info.fRelEfficiency)) return 501;
+    if (!ReadDwordLine(OpenFile, "DRIVERFLAGS:", &Info.dwFlags)) return 501;
+    if (!ReadWordLine(OpenFile, "XOVERIMPTITLE:", Info.cXOverImpTitle, sizeof Info.cXOverImpTitle))
+        return 501;
+    if (!ReadWordLine(OpenFile, "DRIVERIMPTITLE:", Info.cDriverImpTitle,
+                      sizeof Info.cDriverImpTitle))
+        return 501;
+
+    for (FILTER* lpFilter :
+         {&Info.filtXOverLo, &Info.filtXOverHi, &Info.filtDriverLo, &Info.filtDriverHi})
+        if (!ReadFilter(OpenFile, lpFilter)) return 501;
+
+    ERR Result = 0;
+    if (!XOverRespMeasured(Info.dwFlags)) {
+        Result = CalcRespOfFilters(Info.filtXOverLo, Info.filtXOverHi, Info.hXOverFreqResp);
+        if (Result != 0) return Result;
+    }
+    if (!DriverRespMeasured(Info.dwFlags)) {
+        Result = CalcRespOfFilters(Info.filtDriverLo, Info.filtDriverHi, Info.hDriverFreqResp);
+        if (Result != 0) return Result;
+    }
+    if (XOverRespMeasured(Info.dwFlags)) {
+        Result = ReadResponse(OpenFile, Info.hXOverFreqResp);
+        if (Result != 0) return Result;
+    }
+    if (DriverRespMeasured(Info.dwFlags)) {
+        Result = ReadResponse(OpenFile, Info.hDriverFreqResp);
+        if (Result != 0) return Result;
+    }
+    return Convolve(Info.hDriverFreqResp, Info.hXOverFreqResp, Info.hTotalFreqResp);
+}
+
+// ---- Import and export --------------------------------------------------------------------------------
+
+ERR ImportDriverFromFile(HWND hWnd, HGLOBAL hDriverInfo) {
+    if (RunFileDialogStep(hWnd, ImportDriverSetup, szName, nullptr, 0) != 0) return 1;
+    FILE* OpenFile = std::fopen(szName, "r");
+    if (OpenFile == nullptr) return 500;
+    auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
+    if (lpDriverInfo == nullptr) {
+        std::fclose(OpenFile);
+        return 3;
+    }
+    const ERR Result = TransferDriverInfoFromFileToMem(OpenFile, lpDriverInfo);
+    GlobalUnlock(hDriverInfo);
+    std::fclose(OpenFile);
+    return Result;
+}
+
+ERR ExportDriverToFile(HWND hWnd, HGLOBAL hDriverInfo) {
+    if (RunFileDialogStep(hWnd, ExportDriverSetup, szName, nullptr, 0) != 0) return 1;
+    SAVEFILE Save;
+    if (BeginSaveFile(szName, &Save) != 0) return 500;
+    auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
+    if (lpDriverInfo == nullptr) return EndSaveFile(&Save, 3);
+    const ERR Result = TransferDriverInfoFromMemToFile(Save.File, lpDriverInfo);
+    GlobalUnlock(hDriverInfo);
+    return EndSaveFile(&Save, Result);
+}

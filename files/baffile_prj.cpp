@@ -1,0 +1,293 @@
+// Project files: the whole design (drivers, the current graph and the overlays with their
+// check boxes, the baffle, the microphone presets and the polar and directivity setups) saved
+// to and opened from one text file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "files/baffile_text.h"
+#include "include/baffle.h"
+#include "platform/windows.h"
+
+namespace {
+
+const FILEDIALOGSETUP OpenProjectSetup = {
+    FALSE, "Open Project", "Project Files (*.prj)\0*.prj\0All Files (*.*)\0*.*\0", "*.prj", "prj"};
+const FILEDIALOGSETUP SaveProjectSetup = {
+    TRUE, "Save Project", "Project Files (*.prj)\0*.prj\0All Files (*.*)\0*.*\0", "*.prj", "prj"};
+
+void PutUnsignedLine(FILE* File, const char* Key, unsigned long Value) {
+    std::string Line = Key;
+    AppendUnsigned(Line, Value);
+    PutFileLine(File, Line);
+}
+
+void PutSignedLine(FILE* File, const char* Key, long Value) {
+    std::string Line = Key;
+    AppendSigned(Line, Value);
+    PutFileLine(File, Line);
+}
+
+void PutFixedLine(FILE* File, const char* Key, float Value) {
+    std::string Line = Key;
+    AppendFixed(Line, Value);
+    PutFileLine(File, Line);
+}
+
+void PutMicInfo(FILE* File, const MICINFO& Mic) {
+    std::string Line = "MICNAME: ";
+    AppendField(Line, Mic.cName, sizeof Mic.cName);
+    PutFileLine(File, Line);
+    PutFixedLine(File, "HORZANGLE: ", Mic.fHorzAngle);
+    PutFixedLine(File, "VERTANGLE: ", Mic.fVertAngle);
+    PutFixedLine(File, "DISTANCE: ", Mic.fDistance);
+    PutFixedLine(File, "RELATIVEX: ", Mic.fRelativeX);
+    PutFixedLine(File, "RELATIVEY: ", Mic.fRelativeY);
+    PutFixedLine(File, "PHASECORRECTION: ", Mic.fPhaseCorrection);
+    // A 16-bit flag written as "%u", as the 16-bit unsigned it is on the file's first platform.
+    PutUnsignedLine(File, "SPATIALAVG: ", static_cast<uint16_t>(Mic.bSpatialAvg));
+    PutUnsignedLine(File, "DIRECTION: ", Mic.dwDirection);
+    PutSignedLine(File, "STARTDEG: ", Mic.iStartDeg);
+    PutSignedLine(File, "ENDDEG: ", Mic.iEndDeg);
+}
+
+BOOL ReadMicInfo(FILE* File, MICINFO* lpMic) {
+    UINT SpatialAvg = static_cast<uint16_t>(lpMic->bSpatialAvg);
+    if (!ReadWordLine(File, "MICNAME:", lpMic->cName, sizeof lpMic->cName)) return FALSE;
+    if (!ReadFloatLine(File, "HORZANGLE:", &lpMic->fHorzAngle)) return FALSE;
+    if (!ReadFloatLine(File, "VERTANGLE:", &lpMic->fVertAngle)) return FALSE;
+    if (!ReadFloatLine(File, "DISTANCE:", &lpMic->fDistance)) return FALSE;
+    if (!ReadFloatLine(File, "RELATIVEX:", &lpMic->fRelativeX)) return FALSE;
+    if (!ReadFloatLine(File, "RELATIVEY:", &lpMic->fRelativeY)) return FALSE;
+    if (!ReadFloatLine(File, "PHASECORRECTION:", &lpMic->fPhaseCorrection)) return FALSE;
+    if (!ReadUintLine(File, "SPATIALAVG:", &SpatialAvg)) return FALSE;
+    lpMic->bSpatialAvg = static_cast<int16_t>(SpatialAvg);
+    if (!ReadDwordLine(File, "DIRECTION:", &lpMic->dwDirection)) return FALSE;
+    if (!ReadInt16Line(File, "STARTDEG:", &lpMic->iStartDeg)) return FALSE;
+    if (!ReadInt16Line(File, "ENDDEG:", &lpMic->iEndDeg)) return FALSE;
+    return TRUE;
+}
+
+// The presets are numbered 1..MAXNUMMICS; the calculations look a preset up by this number.
+bool ValidMicNum(UINT MicNum) { return MicNum >= 1 && MicNum <= MAXNUMMICS; }
+
+// "%u" lines of a 16-bit flag and of a preset number; a preset outside the range keeps the
+// value it had.
+BOOL ReadUseMicPreset(FILE* File, const char* UseKey, const char* PresetKey, int16_t* lpbUse,
+                      UINT* lpuPreset) {
+    UINT Use = static_cast<uint16_t>(*lpbUse);
+    UINT Preset = *lpuPreset;
+    if (!ReadUintLine(File, UseKey, &Use)) return FALSE;
+    *lpbUse = static_cast<int16_t>(Use);
+    if (!ReadUintLine(File, PresetKey, &Preset)) return FALSE;
+    if (ValidMicNum(Preset)) *lpuPreset = Preset;
+    return TRUE;
+}
+
+ERR ReadDriverGroups(FILE* File) {
+    UINT DriverCount = 0;
+    if (!ReadUintLine(File, "CURDRIVERCOUNT:", &DriverCount)) return 501;
+    // The slots hold DRIVERS drivers; the one after them is the Edit Driver dialog's own.
+    if (DriverCount > DRIVERS) return 501;
+    for (unsigned Driver = 1; Driver <= DriverCount; ++Driver) {
+        IncCurDriverCount();
+        const ERR Alloc = AllocNewDriverInfoHndl(Driver);
+        if (Alloc != 0) return Alloc;
+        const HGLOBAL hDriverInfo = GetDriverInfoHndl(Driver);
+        auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
+        if (lpDriverInfo == nullptr) return 3;
+        const ERR Result = TransferDriverInfoFromFileToMem(File, lpDriverInfo);
+        GlobalUnlock(hDriverInfo);
+        if (Result != 0) return Result;
+        UINT Status = 0;
+        if (!ReadUintLine(File, "CHECKBOXSTATUS:", &Status)) return 501;
+        SetDriverCheckBoxStatus(Driver, Status);
+    }
+    return 0;
+}
+
+ERR ReadGraphGroups(FILE* File) {
+    UINT OverlayCount = 0;
+    UINT CurGraphHndl = 0;
+    DWORD CurGraphType = GetCurGraphType();
+    if (!ReadUintLine(File, "OVERLAYCOUNT:", &OverlayCount)) return 501;
+    if (!ReadUintLine(File, "CURGRAPHHNDL:", &CurGraphHndl)) return 501;
+    if (!ReadDwordLine(File, "CURGRAPHTYPE:", &CurGraphType)) return 501;
+    SetCurGraphType(CurGraphType);
+
+    // With more than MAXOVERLAYS overlays the count stops rising, the next block meets the
+    // occupied top slot and the graph store refuses it.
+    for (unsigned OLay = 0; OLay <= OverlayCount; ++OLay) {
+        if (OLay == 0) {
+            if (CurGraphHndl != 0) {
+                const ERR Result = TransferGraphInfoFromFileToMem(File, GetOverlayCount());
+                if (Result != 0) return Result;
+            }
+        } else {
+            IncOverlayCount();
+            const ERR Result = TransferGraphInfoFromFileToMem(File, GetOverlayCount());
+            if (Result != 0) return Result;
+        }
+        UINT Status = 0;
+        if (!ReadUintLine(File, "CHECKBOXSTATUS:", &Status)) return 501;
+        if (OLay <= MAXOVERLAYS) SetOLayCheckBoxStatus(static_cast<UINT>(OLay), Status);
+    }
+    return 0;
+}
+
+ERR ReadSettings(FILE* File) {
+    char Line[LINECHARS];
+    LINESCAN Scan;
+
+    float Width = GetBaffleWidth();
+    float Height = GetBaffleHeight();
+    if (!ReadScanLine(File, Line, "BAFFLEDIMENSIONS:", &Scan)) return 501;
+    ScanFloat(&Scan, &Width);
+    ScanFloat(&Scan, &Height);
+    if (!ScanAccepted(&Scan)) return 501;
+    // A side the settings store refuses keeps its value, without a message.
+    SetBaffleWidth(Width);
+    SetBaffleHeight(Height);
+
+    UINT MicNum = GetCurMicNum();
+    if (!ReadUintLine(File, "CURMICNUM:", &MicNum)) return 501;
+    if (ValidMicNum(MicNum)) SetCurMicNum(MicNum);
+
+    for (unsigned Mic = 1; Mic <= MAXNUMMICS; ++Mic) {
+        MICINFO MicInfo = GetMicInfo(Mic);
+        if (!ReadMicInfo(File, &MicInfo)) return 501;
+        SetMicInfo(Mic, MicInfo);
+    }
+
+    POLARINFO Polar = GetPolarInfo();
+    for (DWORD& Freq : Polar.dwFreq)
+        if (!ReadDwordLine(File, "POLARSINGLEFREQ:", &Freq)) return 501;
+    if (!ReadDwordLine(File, "POLARSTARTFREQ:", &Polar.dwStartFreq)) return 501;
+    if (!ReadDwordLine(File, "POLARBANDWIDTH:", &Polar.dwBandwidth)) return 501;
+    if (!ReadUintLine(File, "POLARNUMCURVES:", &Polar.uNumCurves)) return 501;
+    if (!ReadDwordLine(File, "POLARCURVEBANDWIDTH:", &Polar.dwCurveBandwidth)) return 501;
+    if (!ReadDwordLine(File, "POLARDIRECTION:", &Polar.dwDirection)) return 501;
+    if (!ReadDwordLine(File, "POLARCALCMETHOD:", &Polar.dwCalcMethod)) return 501;
+    if (!ReadUseMicPreset(File, "POLARUSEMICPRESET:", "POLARMICPRESET:", &Polar.bUseMicPreset,
+                          &Polar.uMicPreset))
+        return 501;
+    // Not stored in the file: the sweep radius and its origin start again from their defaults.
+    Polar.fDistance = 10.0f;
+    Polar.fOnAxisX = 0.0f;
+    Polar.fOnAxisY = 0.0f;
+    SetPolarInfo(Polar);
+
+    DIRINFO Dir = GetDirInfo();
+    if (!ReadDwordLine(File, "DIRTYPE:", &Dir.dwType)) return 501;
+    if (!ReadDwordLine(File, "DIRRESOLUTION:", &Dir.dwResolution)) return 501;
+    if (!ReadUseMicPreset(File, "DIRUSEMICPRESET:", "DIRMICPRESET:", &Dir.bUseMicPreset,
+                          &Dir.uMicPreset))
+        return 501;
+    Dir.fDistance = 10.0f;
+    Dir.fOnAxisX = 0.0f;
+    Dir.fOnAxisY = 0.0f;
+    SetDirInfo(Dir);
+    return 0;
+}
+
+}  // namespace
+
+// ---- Reading ------------------------------------------------------------------------------------------
+
+ERR GetProjectInfoFromFileToMem(FILE* OpenFile) {
+    ERR Result = ReadDriverGroups(OpenFile);
+    if (Result == 0) Result = ReadGraphGroups(OpenFile);
+    if (Result == 0) Result = ReadSettings(OpenFile);
+    return Result;
+}
+
+ERR OpenProject(HWND hWnd) {
+    char szChosen[FILENAMECHARS];
+    if (RunFileDialogStep(hWnd, OpenProjectSetup, szChosen, nullptr, 0) != 0) return 1;
+    std::memcpy(szProjName, szChosen, sizeof szProjName);
+    FILE* OpenFile = std::fopen(szProjName, "r");
+    if (OpenFile == nullptr) return 500;
+    SetCursor(LoadCursor(0, IDC_WAIT));
+    const ERR Result = GetProjectInfoFromFileToMem(OpenFile);
+    std::fclose(OpenFile);
+    SetCursor(LoadCursor(0, IDC_ARROW));
+    if (Result == 0) SetWindowText(hWnd, szProjName);
+    return Result;
+}
+
+// ---- Writing ------------------------------------------------------------------------------------------
+
+ERR TransferProjectInfoFromMemToFile(FILE* SaveFile) {
+    const UINT DriverCount = GetCurDriverCount();
+    PutUnsignedLine(SaveFile, "CURDRIVERCOUNT: ", DriverCount);
+    for (unsigned Driver = 1; Driver <= DriverCount; ++Driver) {
+        const HGLOBAL hDriverInfo = GetDriverInfoHndl(Driver);
+        auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
+        if (lpDriverInfo == nullptr) return 3;
+        const ERR Result = TransferDriverInfoFromMemToFile(SaveFile, lpDriverInfo);
+        GlobalUnlock(hDriverInfo);
+        if (Result != 0) return Result;
+        PutUnsignedLine(SaveFile, "CHECKBOXSTATUS: ", GetDriverCheckBoxStatus(Driver) ? 1 : 0);
+    }
+
+    const UINT OverlayCount = GetOverlayCount();
+    PutUnsignedLine(SaveFile, "OVERLAYCOUNT: ", OverlayCount);
+    // The reader only asks whether this is 0.
+    PutUnsignedLine(SaveFile, "CURGRAPHHNDL: ", GetGraphInfoHndl(0));
+    PutUnsignedLine(SaveFile, "CURGRAPHTYPE: ", GetCurGraphType());
+    for (UINT OLay = 0; OLay <= OverlayCount && OLay <= MAXOVERLAYS; ++OLay) {
+        const HGLOBAL hGraphInfo = GetGraphInfoHndl(OLay);
+        if (hGraphInfo != 0) {
+            auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
+            if (lpGraphInfo == nullptr) return 203;
+            const ERR Result = TransferGraphInfoFromMemToFile(SaveFile, lpGraphInfo);
+            GlobalUnlock(hGraphInfo);
+            if (Result != 0) return Result;
+        }
+        PutUnsignedLine(SaveFile, "CHECKBOXSTATUS: ", GetOLayCheckBoxStatus(OLay) ? 1 : 0);
+    }
+
+    std::string Line = "BAFFLEDIMENSIONS: ";
+    AppendFixed(Line, GetBaffleWidth());
+    Line += ' ';
+    AppendFixed(Line, GetBaffleHeight());
+    PutFileLine(SaveFile, Line);
+
+    PutUnsignedLine(SaveFile, "CURMICNUM: ", GetCurMicNum());
+    for (unsigned Mic = 1; Mic <= MAXNUMMICS; ++Mic) PutMicInfo(SaveFile, GetMicInfo(Mic));
+
+    const POLARINFO Polar = GetPolarInfo();
+    for (DWORD Freq : Polar.dwFreq) PutUnsignedLine(SaveFile, "POLARSINGLEFREQ: ", Freq);
+    PutUnsignedLine(SaveFile, "POLARSTARTFREQ: ", Polar.dwStartFreq);
+    PutUnsignedLine(SaveFile, "POLARBANDWIDTH: ", Polar.dwBandwidth);
+    PutUnsignedLine(SaveFile, "POLARNUMCURVES: ", Polar.uNumCurves);
+    PutUnsignedLine(SaveFile, "POLARCURVEBANDWIDTH: ", Polar.dwCurveBandwidth);
+    PutUnsignedLine(SaveFile, "POLARDIRECTION: ", Polar.dwDirection);
+    PutUnsignedLine(SaveFile, "POLARCALCMETHOD: ", Polar.dwCalcMethod);
+    PutUnsignedLine(SaveFile, "POLARUSEMICPRESET: ", static_cast<uint16_t>(Polar.bUseMicPreset));
+    PutUnsignedLine(SaveFile, "POLARMICPRESET: ", Polar.uMicPreset);
+
+    const DIRINFO Dir = GetDirInfo();
+    PutUnsignedLine(SaveFile, "DIRTYPE: ", Dir.dwType);
+    PutUnsignedLine(SaveFile, "DIRRESOLUTION: ", Dir.dwResolution);
+    PutUnsignedLine(SaveFile, "DIRUSEMICPRESET: ", static_cast<uint16_t>(Dir.bUseMicPreset));
+    PutUnsignedLine(SaveFile, "DIRMICPRESET: ", Dir.uMicPreset);
+    return 0;
+}
+
+ERR SaveProject(HWND hWnd, BOOL bOverwrite) {
+    // The project keeps its known path until a save to another one has succeeded: a cancelled
+    // or failed Save As must not send the next Save somewhere else.
+    char szChosen[FILENAMECHARS];
+    if (bOverwrite) std::memcpy(szChosen, szProjName, sizeof szChosen);
+    else if (RunFileDialogStep(hWnd, SaveProjectSetup, szChosen, nullptr, 0) != 0) return 1;
+    szChosen[sizeof szChosen - 1] = '\0';
+
+    SAVEFILE Save;
+    if (BeginSaveFile(szChosen, &Save) != 0) return 500;
+    const ERR Result = EndSaveFile(&Save, TransferProjectInfoFromMemToFile(Save.File));
+    if (Result != 0) return Result;
+    std::memcpy(szProjName, szChosen, sizeof szProjName);
+    SetWindowText(hWnd, szProjName);
+    return 0;
+}

@@ -1,0 +1,355 @@
+// Text rules of the program's files: reading lines in fgets and scanf fashion, writing numbers
+// as printf does in the C locale, the file dialog step and saves that never destroy the old file.
+#include "files/baffile_text.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/windows.h"
+#include "resources/strings.h"
+
+namespace {
+
+// The blanks of scanf's white space; a fixed set, so that the user's locale cannot change how
+// a file reads.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+const char* SkipBlanks(const char* p) {
+    while (IsBlank(*p)) ++p;
+    return p;
+}
+
+locale_t CLocale() {
+    static const locale_t Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return Locale;
+}
+
+// Where a conversion starts: blanks skipped; nullptr (and the scan ended) when nothing is left.
+const char* ConversionStart(LINESCAN* lpScan) {
+    if (lpScan->iState != SCAN_GOING) return nullptr;
+    const char* p = SkipBlanks(lpScan->lpNext);
+    lpScan->lpNext = p;
+    if (*p == '\0') {
+        lpScan->iState = SCAN_ENDED;
+        return nullptr;
+    }
+    return p;
+}
+
+// Decimal digits with an optional sign, as strtoul takes them: the magnitude saturates at Max,
+// and a minus sign negates modulo Max + 1 (so "-1" reads as Max). FALSE without a digit.
+bool ParseUnsigned(const char** lpp, uint32_t Max, uint32_t* lpValue) {
+    const char* p = *lpp;
+    bool Negative = false;
+    if (*p == '+' || *p == '-') Negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return false;
+    uint64_t Magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        Magnitude = Magnitude * 10 + static_cast<uint64_t>(*p - '0');
+        if (Magnitude > Max) Magnitude = uint64_t(Max) + 1;  // stays above Max from here on
+    }
+    uint32_t Value;
+    if (Magnitude > Max) Value = Max;
+    else if (Negative && Magnitude != 0) Value = static_cast<uint32_t>(uint64_t(Max) + 1 - Magnitude);
+    else Value = static_cast<uint32_t>(Magnitude);
+    *lpp = p;
+    *lpValue = Value;
+    return true;
+}
+
+template <typename Convert>
+void ScanNumber(LINESCAN* lpScan, Convert convert) {
+    const char* p = ConversionStart(lpScan);
+    if (p == nullptr) return;
+    if (!convert(&p)) {
+        lpScan->iState = SCAN_FAILED;
+        return;
+    }
+    lpScan->lpNext = p;
+    ++lpScan->nConverted;
+}
+
+}  // namespace
+
+// ---- Reading lines ---------------------------------------------------------------------------------
+
+BOOL ReadFileLine(FILE* File, char* Line, int Size) {
+    QV_ASSERT(Size > 1);
+    int n = 0;
+    while (n < Size - 1) {
+        const int c = std::getc(File);
+        if (c == EOF) break;
+        Line[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    Line[n] = '\0';
+    return n > 0 ? TRUE : FALSE;
+}
+
+void BeginScan(LINESCAN* lpScan, const char* Line, const char* Key) {
+    lpScan->lpNext = Line;
+    lpScan->nConverted = 0;
+    lpScan->iState = SCAN_GOING;
+    const size_t KeyLength = std::strlen(Key);
+    // A line that ends inside the key does not carry it either.
+    if (std::strncmp(Line, Key, KeyLength) != 0) lpScan->iState = SCAN_FAILED;
+    else lpScan->lpNext = Line + KeyLength;
+}
+
+void ScanFloat(LINESCAN* lpScan, float* lpValue) {
+    ScanNumber(lpScan, [lpValue](const char** lpp) {
+        char* End = nullptr;
+        const float Value = strtof_l(*lpp, &End, CLocale());
+        if (End == *lpp) return false;
+        *lpValue = Value;
+        *lpp = End;
+        return true;
+    });
+}
+
+void ScanDword(LINESCAN* lpScan, DWORD* lpValue) {
+    ScanNumber(lpScan, [lpValue](const char** lpp) {
+        uint32_t Value = 0;
+        if (!ParseUnsigned(lpp, 0xFFFFFFFFu, &Value)) return false;
+        *lpValue = Value;
+        return true;
+    });
+}
+
+void ScanUint(LINESCAN* lpScan, UINT* lpValue) {
+    ScanNumber(lpScan, [lpValue](const char** lpp) {
+        uint32_t Value = 0;
+        if (!ParseUnsigned(lpp, 0xFFFFu, &Value)) return false;
+        *lpValue = static_cast<UINT>(Value);
+        return true;
+    });
+}
+
+void ScanInt16(LINESCAN* lpScan, int16_t* lpValue) {
+    ScanNumber(lpScan, [lpValue](const char** lpp) {
+        const char* p = *lpp;
+        bool Negative = false;
+        if (*p == '+' || *p == '-') Negative = *p++ == '-';
+        if (*p < '0' || *p > '9') return false;
+        long Magnitude = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            Magnitude = std::min(Magnitude * 10 + (*p - '0'), 40000L);
+        // Beyond the 16-bit range the value saturates.
+        const long Value = std::clamp(Negative ? -Magnitude : Magnitude, -32768L, 32767L);
+        *lpValue = static_cast<int16_t>(Value);
+        *lpp = p;
+        return true;
+    });
+}
+
+void ScanWord(LINESCAN* lpScan, char* lpField, size_t cbField) {
+    const char* p = ConversionStart(lpScan);
+    if (p == nullptr) return;
+    size_t n = 0;
+    for (; *p != '\0' && !IsBlank(*p); ++p)
+        if (n + 1 < cbField) lpField[n++] = *p;
+    if (cbField > 0) lpField[n] = '\0';
+    lpScan->lpNext = p;
+    ++lpScan->nConverted;
+}
+
+void ScanLiteral(LINESCAN* lpScan, char c) {
+    if (lpScan->iState != SCAN_GOING) return;
+    if (*lpScan->lpNext == '\0') lpScan->iState = SCAN_ENDED;
+    else if (*lpScan->lpNext != c) lpScan->iState = SCAN_FAILED;
+    else ++lpScan->lpNext;
+}
+
+BOOL ScanAccepted(const LINESCAN* lpScan) {
+    if (lpScan->nConverted > 0) return TRUE;
+    return lpScan->iState != SCAN_FAILED ? TRUE : FALSE;
+}
+
+BOOL ReadScanLine(FILE* File, char* Line, const char* Key, LINESCAN* lpScan) {
+    if (!ReadFileLine(File, Line, LINECHARS)) return FALSE;
+    BeginScan(lpScan, Line, Key);
+    return TRUE;
+}
+
+BOOL ReadFloatLine(FILE* File, const char* Key, float* lpValue) {
+    char Line[LINECHARS];
+    LINESCAN Scan;
+    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
+    ScanFloat(&Scan, lpValue);
+    return ScanAccepted(&Scan);
+}
+
+BOOL ReadDwordLine(FILE* File, const char* Key, DWORD* lpValue) {
+    char Line[LINECHARS];
+    LINESCAN Scan;
+    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
+    ScanDword(&Scan, lpValue);
+    return ScanAccepted(&Scan);
+}
+
+BOOL ReadUintLine(FILE* File, const char* Key, UINT* lpValue) {
+    char Line[LINECHARS];
+    LINESCAN Scan;
+    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
+    ScanUint(&Scan, lpValue);
+    return ScanAccepted(&Scan);
+}
+
+BOOL ReadInt16Line(FILE* File, const char* Key, int16_t* lpValue) {
+    char Line[LINECHARS];
+    LINESCAN Scan;
+    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
+    ScanInt16(&Scan, lpValue);
+    return ScanAccepted(&Scan);
+}
+
+BOOL ReadWordLine(FILE* File, const char* Key, char* lpField, size_t cbField) {
+    char Line[LINECHARS];
+    LINESCAN Scan;
+    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
+    ScanWord(&Scan, lpField, cbField);
+    return ScanAccepted(&Scan);
+}
+
+BOOL ScanRespField(const char* Field, float* lpValue) {
+    LINESCAN Scan;
+    BeginScan(&Scan, Field, "");
+    ScanFloat(&Scan, lpValue);
+    return Scan.nConverted > 0 ? TRUE : FALSE;
+}
+
+// ---- Writing lines ---------------------------------------------------------------------------------
+
+void AppendFixed(std::string& Line, double Value, int Decimals) {
+    // The widest double in fixed notation has 309 digits before the point.
+    char Buffer[400];
+    const auto Result =
+        std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, Decimals);
+    if (Result.ec == std::errc()) Line.append(Buffer, Result.ptr);
+}
+
+void AppendUnsigned(std::string& Line, unsigned long Value) {
+    char Buffer[24];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    Line.append(Buffer, Result.ptr);
+}
+
+void AppendSigned(std::string& Line, long Value) {
+    char Buffer[24];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    Line.append(Buffer, Result.ptr);
+}
+
+void AppendField(std::string& Line, const char* lpField, size_t cbField) {
+    Line.append(lpField, strnlen(lpField, cbField));
+}
+
+void PutFileLine(FILE* File, const std::string& Line) {
+    std::fwrite(Line.data(), 1, Line.size(), File);
+    std::fputc('\n', File);
+}
+
+// ---- The file dialog step --------------------------------------------------------------------------
+
+ERR RunFileDialogStep(HWND hWnd, const FILEDIALOGSETUP& Setup, char* lpszName, char* lpszTitle,
+                      DWORD cbTitle) {
+    std::snprintf(lpszName, FILENAMECHARS, "%s", Setup.lpszPattern);
+
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof(OPENFILENAME);
+    ofn.hwndOwner = hWnd;
+    ofn.lpstrFilter = Setup.lpszFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = lpszName;
+    ofn.nMaxFile = FILENAMECHARS;
+    ofn.lpstrFileTitle = lpszTitle;
+    ofn.nMaxFileTitle = lpszTitle != nullptr ? cbTitle : 0;
+    ofn.lpstrTitle = Setup.lpszTitle;
+    ofn.lpstrDefExt = Setup.lpszDefExt;
+    ofn.Flags = Setup.bSave ? (OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT)
+                            : (OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+
+    const BOOL Chosen = Setup.bSave ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+    if (Chosen) return 0;
+    const DWORD Error = CommDlgExtendedError();
+    if (Error != 0) {
+        std::string Text = szFileDialogError;
+        AppendSigned(Text, static_cast<long>(Error));
+        MessageBox(hWnd, Text.c_str(), szFileDialogErrorCaption, MB_OK | MB_ICONSTOP);
+    }
+    return 1;
+}
+
+// ---- Saving ------------------------------------------------------------------------------------------
+
+ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
+    lpSave->File = nullptr;
+    lpSave->Target = lpszPath;
+    lpSave->Temp.clear();
+    if (lpSave->Target.empty()) return 500;
+
+    // Replacing a link would cut it from the file it names; save beside that file instead.
+    struct stat Old {};
+    const bool Exists = stat(lpszPath, &Old) == 0;
+    if (Exists) {
+        if (!S_ISREG(Old.st_mode)) return 500;
+        if (char* Real = realpath(lpszPath, nullptr)) {
+            lpSave->Target = Real;
+            std::free(Real);
+        }
+    }
+
+    // A name of our own beside the target; O_EXCL never takes over a file that is there.
+    int fd = -1;
+    for (int n = 0; n < 100 && fd < 0; ++n) {
+        lpSave->Temp = lpSave->Target + ".tmp";
+        if (n > 0) lpSave->Temp += std::to_string(n);
+        fd = open(lpSave->Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        lpSave->Temp.clear();
+        return 500;
+    }
+    // The new file keeps the permissions the old one had.
+    if (Exists) fchmod(fd, Old.st_mode & 07777);
+    lpSave->File = fdopen(fd, "w");
+    if (lpSave->File == nullptr) {
+        close(fd);
+        unlink(lpSave->Temp.c_str());
+        lpSave->Temp.clear();
+        return 500;
+    }
+    return 0;
+}
+
+ERR EndSaveFile(SAVEFILE* lpSave, ERR Result) {
+    if (lpSave->File == nullptr) return Result != 0 ? Result : 500;
+    if (Result == 0) {
+        bool Written = std::fflush(lpSave->File) == 0 && std::ferror(lpSave->File) == 0;
+        Written = Written && fsync(fileno(lpSave->File)) == 0;
+        Written = (std::fclose(lpSave->File) == 0) && Written;
+        lpSave->File = nullptr;
+        if (Written && std::rename(lpSave->Temp.c_str(), lpSave->Target.c_str()) == 0) {
+            lpSave->Temp.clear();
+            return 0;
+        }
+        Result = 500;
+    } else {
+        std::fclose(lpSave->File);
+        lpSave->File = nullptr;
+    }
+    unlink(lpSave->Temp.c_str());
+    lpSave->Temp.clear();
+    return Result;
+}
