@@ -379,6 +379,22 @@ double Bessj1(double x);
 // distance r and Theta degrees off axis; the phase is k (r - PhaseTimeCorrection).
 COMPLEX CalcSoundPressure(DWORD Freq, float r, float Theta, float a, float Efficiency,
                           float PhaseTimeCorrection);
+// CalcSoundPressure for the calculations' inner loops, bit for bit the same numbers: the terms
+// of one driver at one microphone point are formed once by CalcPistonPath, then
+// CalcPistonPressures gives the pressure at each of Count wave numbers (CalcWaveNumber of a
+// whole-hertz frequency). Nothing is allocated.
+struct tagPISTONPATH {
+    double a;                   // piston radius, m
+    double SinTheta;            // sine of the off-axis angle
+    double EOverR;              // linear sensitivity over the floored distance
+    double PhaseDistance;       // floored distance less the phase time correction, m
+};
+typedef tagPISTONPATH PISTONPATH;
+PISTONPATH CalcPistonPath(float r, float Theta, float a, float Efficiency,
+                          float PhaseTimeCorrection);
+float CalcWaveNumber(DWORD Freq);
+void CalcPistonPressures(const PISTONPATH* Path, const float* WaveNumbers, DWORD Count,
+                         COMPLEX* Pressures);
 
 // ================================================================================================
 // bafclcpr: frequency response, polar and directivity calculations
@@ -556,9 +572,116 @@ ERR InitImportRespDlg(HWND hDlg);
 // value) and stores it: 0, 502 or 503.
 ERR SetImportRespInfo(HWND hDlg);
 
+// The setup dialogs below show lengths in whole millimetres (truncated) where the store holds
+// metres, read every field before storing anything, and leave the range checks to the store,
+// whose message they show with the dialog kept open. A field that does not hold a number (or a
+// question left unanswered, such as no direction chosen) is refused with a box that names it,
+// captioned "Invalid Entry"; their Set functions then return 1 with nothing stored. Cancel,
+// Escape and the close box all cancel.
+
+// Baffle Setup ("BaffleSetupDlg"): ends with 0 after OK stored both sizes or after Cancel.
+BOOL BAFFLESETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
+// Shows the height and width (edits 300 and 301, units "mm"); 0.
+ERR InitBaffleSetupDlg(HWND hDlg);
+// Stores the height, then the width: 0, 40 (a height that passed stays applied when the width
+// fails), or 1 (a field is not a number; nothing stored).
+ERR SetBaffleSetupInfo(HWND hDlg);
+
+// Frequency and Phase Setup ("FreqRespSetupDlg"): the six microphone presets are edited in
+// working copies while the dialog is open. OK applies presets 1..6 in order; the first one the
+// store refuses is shown with its message and the dialog switches to it (the presets before it
+// stay applied). When all are applied the preset shown becomes the current microphone and the
+// dialog ends with 1; Cancel applies nothing and ends with 0.
+BOOL FREQRESPSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
+// Checks preset radio button 199 + MicNum (1..MAXNUMMICS) and shows MicInfo in the fields; 0.
+ERR SetFieldsInFreqRespSetupDlg(HWND hDlg, MICINFO MicInfo, UINT MicNum);
+// The fields read over the working copy of the preset shown: the name is its first word, cut to
+// 9 characters (no word: the name stays); a field that is not a number keeps its value (the
+// dialog refuses such a field before it takes the settings).
+MICINFO GetCurMicSettings(HWND hDlg);
+
+// Polar Directivity Setup ("PolarSetupDlg"): ends with 0 after OK stored the setup or after
+// Cancel. Total bandwidth and end frequency follow the start, the number of curves and the
+// curve bandwidth as they are typed.
+BOOL POLARSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
+// Fills the controls from the stored setup; 0.
+ERR InitPolarSetupDlg(HWND hDlg);
+// Total bandwidth (251) and end frequency (255) from the start (250), the number of curves
+// (252, at least 1) and the curve bandwidth, held to 32 bits; both are left empty while the
+// start or the number of curves is not a number. 0.
+ERR SetEndFreqField(HWND hDlg);
+// 0, the store's 60..64, or 1 (a field is not a number; nothing stored).
+ERR SetPolarSetupInfo(HWND hDlg);
+
+// Directivity Setup ("DirSetupDlg"): ends with 0 after OK stored the setup or after Cancel.
+BOOL DIRSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
+// Fills the controls from the stored setup (a plane other than 1 or 2 checks no direction); 0.
+ERR InitDirSetupDlg(HWND hDlg);
+// 0, or 1 when a field is not a number or no direction is chosen (nothing stored).
+ERR SetDirSetupInfo(HWND hDlg);
+
+// About Quorvel ("AboutQuorvelDlg"): OK ends it with 0.
+BOOL ABOUTQUORVELDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
+
 // ================================================================================================
 // bafdrvdl: Edit Driver dialog and its response preview
 // ================================================================================================
+// The dialog edits the driver in focus in the scratch slot TEMPDRIVER, which its first opening
+// in the run allocates and which is kept from then on. Lengths are shown in whole millimetres
+// (truncated) and entered in millimetres. A field that does not hold a number is refused with a
+// box that names it, captioned "Invalid Entry"; the functions that read fields then return 1
+// (the user has been told; nothing more is shown).
+
+// "EditDriverDlg": OK stores the fields, rebuilds the responses and copies the scratch slot
+// over the driver in focus (result 1); a refused field keeps the dialog open with the entries.
+// Cancel (196), Escape and the close box leave the driver as it was (result 0). A failure while
+// opening is shown and ends the dialog with 0.
+BOOL EDITDRIVERDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
+// Copies the driver in focus into the scratch slot (its measured responses included) and fills
+// the fields; both Unload buttons stay disabled. 0, 3, or 101 when a response cannot be locked.
+ERR InitEditDriverDlg(HWND hDlg);
+// Shows a filter in the group at uBaseID (120, 130, 140, 150): kind list, cutoff, order, Q and,
+// when bit 0 of its flags is set, ticks base + 4 ("Invert Phase" of the crossover low-pass); 0.
+ERR DlgSetFiltInfo(HWND hDlg, FILTER filtFilter, UINT uBaseID);
+// The group at uBaseID: kind 1, 2 or 4 (no selection: 1) with no section bits, dwFlags 1 when
+// base + 4 is ticked; a field that is not a number reads as 0.
+FILTER DlgGetFiltInfo(HWND hDlg, UINT uBaseID);
+// OK: the fields into the scratch slot, its responses rebuilt, then copied over the driver in
+// focus. 0; 3; 1 (a field is not a number); 70..72 or a calculation error, the driver unchanged.
+ERR DlgSetDriverInfo(HWND hDlg);
+// Rebuilds, from the filter fields, the crossover and driver responses of the locked scratch
+// record whose responses are computed (a measured one stays as loaded), then the total.
+// 0, 1 (a field is not a number), 70..72 from the checks, 100 or 101 from the calculation.
+ERR StoreFreqResps(HWND hDlg, DRIVERINFO* lpTempDriverInfo);
+// The Unload button of the crossover (dwType 2) or driver (1) response of the scratch slot:
+// once the user confirms, the response is computed again from the filters (title "None", Load
+// enabled, Unload disabled). 0 (also when the user declines), or 3.
+ERR UnloadResp(HWND hDlg, HGLOBAL hTempDriverInfo, DWORD dwType);
+// Draws the amplitude and phase of one response of the scratch slot (RESP_XOVER, RESP_DRIVER,
+// RESP_TOTAL; anything else asserted) as the fields stand, over the dialog's lower band. 0, 3,
+// or a result of StoreFreqResps (then nothing is drawn).
+ERR ShowRespInDriverDlg(HWND hDlg, UINT Resp);
+// Back to the start of a run: the next opening allocates the scratch slot again (the caller
+// has freed it). For tests.
+ERR ResetEditDriverDlg();
+
+// Number fields of the dialogs, read as scanf reads them: blanks, the number, anything after it
+// ignored; at most cchMax - 1 characters of the field are read. A real must be finite; a whole
+// number beyond its type is held at the type's nearest limit; a count (unsigned) takes no
+// minus sign. When the field holds no such number the value is left as it was and FALSE is
+// returned, after a box naming lpszField ("Invalid Entry") unless lpszField is nullptr.
+BOOL GetDlgRealField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, float* lpValue);
+BOOL GetDlgRealField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, double* lpValue);
+BOOL GetDlgWholeField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, int16_t* lpValue);
+BOOL GetDlgWholeField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, long* lpValue);
+BOOL GetDlgCountField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, DWORD* lpValue);
+BOOL GetDlgCountField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, UINT* lpValue);
+// A length field in millimetres: shown as the whole millimetres of fMetres (truncated toward
+// zero), read as a real divided by 1000.
+void SetDlgMillimetres(HWND hDlg, int idControl, float fMetres);
+BOOL GetDlgMillimetres(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, float* lpMetres);
+// The "Invalid Entry" box with lpszText (OK, exclamation icon).
+void ShowInvalidEntry(HWND hDlg, LPCSTR lpszText);
 
 // ================================================================================================
 // bafmain: entry, main window, command dispatch, pane procedures
@@ -601,9 +724,64 @@ inline constexpr UINT IDM_PRINTDRIVERDATA = 41;  // Print Driver Data: grayed fo
 inline constexpr UINT IDM_UNDODRIVERMOVE = 42;   // Undo Last Driver Move (Ctrl+Z)
 inline constexpr UINT IDM_SAVEAS = 43;           // Save As
 
+// The program entry: registers the four window classes (first instance only, hPrevInstance 0),
+// creates the main window over the whole screen and runs the message loop with the accelerator
+// table. Returns the quit message's wParam, or 0 when a class cannot be registered.
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
+// The main window: creates the three hidden panes, paints the logo (no project) or the current
+// graph, takes the arrow and Enter keys, dispatches the commands IDM_*, asks to save on close.
+LRESULT MAINWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam);
+// The driver pane ("Drivers") and the overlay pane ("Overlays"); both stay where the main
+// window put them.
+LRESULT PRJWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam);
+LRESULT OLAYWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam);
+// The main window's client rectangle taken when it was created; every pane's place follows
+// from it, also after the main window is resized.
+RECT GetMainRect();
+// The three panes, 0 before the main window exists.
+HWND GetPrjWndHndl();
+HWND GetOlayWndHndl();
+HWND GetBafWndHndl();
+// 1 while a project is open; 1 once the open project has a file that Save may reuse.
+BOOL IsProjectOpen();
+BOOL HasValidProjectPath();
+
 // ================================================================================================
 // bafprj: driver list painting and hit test
 // ================================================================================================
+// The driver pane: plot buttons (32 x 32 at y 0) and the calculation status box above eight
+// driver lines; its own context maps the list to 1000 x 1000 logical units below y = 32.
+
+// Top edge of the list in pane pixels, and the logical height of one driver line.
+constexpr int PRJLISTTOP = 32;
+constexpr int PRJPOINTSPERLINE = 125;
+
+// The driver slot (1..DRIVERS) under the pane pixel packed in lParam (y in the high word), or
+// 0. A point less than a line height above the list counts as line 1 (truncation toward zero).
+UINT WhichDriverSelected(HWND hWnd, LPARAM lParam);
+// Repaints the eight driver lines through the pane's own context; 0.
+ERR UpdatePrjGraphics(HWND hWnd);
+// Paints line Driver (1..DRIVERS) on the list context; Highlight nonzero: the driver in focus.
+ERR PaintDriverTextLine(HDC hDC, UINT Driver, BOOL Highlight);
+// The driver pane's creation work: check boxes (registered with the driver slots), the status
+// box, the plot buttons with their up and pressed icon windows, the list font and mapping on
+// the pane's own context. 0.
+ERR CreatePrjWndControls(HWND hWnd);
+// The command (IDM_PLOT*) of a plot button's control number (62..66), 0 for any other number.
+UINT GetPlotButtonCommand(UINT ControlId);
+// WM_DRAWITEM of a plot button: shows the pressed icon while it is held, else the up icon.
+// 0; 1 when lpDrawItem is not one of the plot buttons.
+struct tagDRAWITEMSTRUCT;
+ERR DrawPlotButtonFace(const tagDRAWITEMSTRUCT* lpDrawItem);
+// The icon window lying on plot button ControlId: its up face, or its pressed face; 0 when
+// there is no such button. For tests.
+HWND GetPlotButtonIconWnd(UINT ControlId, BOOL bPressed);
+// Deletes the list font (the pane is being destroyed); 0.
+ERR FreePrjWndResources(HWND hWnd);
+// The overlay pane's creation work: eleven check boxes, one per graph slot, at the spacing of
+// the overlay lines (k * client height / OLAYLINES + 2 pixels), the overlay font and mapping.
+ERR CreateOLayWndControls(HWND hWnd);
+ERR FreeOLayWndResources(HWND hWnd);
 
 // ================================================================================================
 // bafdrag: baffle layout drawing, dragging and undo
@@ -614,6 +792,40 @@ inline constexpr UINT IDM_SAVEAS = 43;           // Save As
 ERR SetMicPosOnBaffle(float x, float y);
 // That point as fX, fY (fZ and uSystem 0).
 POSITION GetMicPosOnBaffle();
+
+// The baffle window ("Driver Layout"): the baffle to scale (its larger side times 1.122 spans
+// the client width, corner at a margin of 0.061 client widths), the drivers as true and
+// effective diameter circles, the microphone cross, the read-out "x: %.2fM y: %.2fM", dragging
+// a driver with the left button and undoing the last move.
+LRESULT BAFWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam);
+// The window's own context, registered at creation.
+ERR SetBafWndDC(HDC newhDC);
+// Takes the client size and puts the cross at the baffle's bottom-left corner.
+ERR InitBaffleSettings(HWND hWnd);
+// New scale from the baffle size, and the margin origin on hDC.
+ERR UpdateBaffleWndMetrics(HDC hDC);
+// Redraws the whole layout off screen and copies it in one step, then the read-out.
+ERR UpdateBaffleWndGraphics(HWND hWnd);
+ERR UpdateBaffleWndPositionDisplay(HWND hWnd);
+// Mouse handling; Point in client pixels. MouseDownInBafWnd returns the driver hit, or 0.
+UINT MouseDownInBafWnd(HWND hWnd, POINT Point);
+ERR MouseMovedInBafWnd(HWND hWnd, POINT Point);
+ERR MouseUpInBafWnd(HWND hWnd, POINT Point);
+// The client point in baffle metres (fX across, fY up), held to the baffle's edges.
+POSITION ConvertMouseCoordToMeters(POINT Point);
+// The first driver (lowest slot) whose square of side 2 x half its true diameter holds
+// MousePos; its position becomes the undo point. 0 when none.
+UINT DriverInSights(POSITION MousePos);
+// 1 when DriverPos lies strictly inside the square of half side threshold round MousePos.
+int Nearby(POSITION MousePos, POSITION DriverPos, float threshold);
+// Puts the last pressed driver back where the press found it: 0, or 1 with nothing to undo.
+ERR UndoLastDriverMove();
+// Slots from Driver up have changed hands (a driver was deleted, or the project closed with
+// Driver 1): a drag of such a slot ends without writing to it, and an undo point in such a
+// slot is dropped. 0.
+ERR ForgetDriverMovesFrom(UINT Driver);
+// For tests: whether a drag is under way and which slot it moves (0 when none).
+UINT GetDraggedDriver();
 
 // ================================================================================================
 // baferr: message catalogue and error box

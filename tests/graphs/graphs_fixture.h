@@ -125,6 +125,16 @@ protected:
         hPane = CreateWindow("GraphsPane", "Overlays", WS_OVERLAPPEDWINDOW, 0, 0, 200, 300, 0, 0,
                              PLATFORM_HINSTANCE, nullptr);
         ASSERT_NE(hPane, 0);
+        for (unsigned d = 1; d <= DRIVERS; ++d) {
+            HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 100, 20 * d, 16,
+                                     16, hPane, 100, PLATFORM_HINSTANCE, nullptr);
+            ASSERT_NE(hBox, 0);
+            ASSERT_EQ(SetDriverCheckBoxWndHndl(hBox, d), 0);
+        }
+        HWND hStatus = CreateWindow("STATIC", "", WS_CHILD, 0, 250, 200, 20, hPane, 0,
+                                    PLATFORM_HINSTANCE, nullptr);
+        ASSERT_NE(hStatus, 0);
+        ASSERT_EQ(SetCalcStatusWndHndl(hStatus), 0);
         for (UINT k = 0; k <= MAXOVERLAYS; ++k) {
             HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 2, 20 * k, 16, 16,
                                      hPane, 100, PLATFORM_HINSTANCE, nullptr);
@@ -154,6 +164,9 @@ protected:
         ResetPolarInfo();
         ResetDirInfo();
         SetCurMicNum(1);
+        ResetAllDriverCheckBoxes();
+        ASSERT_EQ(FreeAllMemoryForDrivers(), 0);
+        ResetCurDriverCount();
         ResetOverlays();
         SetOLayCheckBoxStatus(0, 0);
         ASSERT_EQ(FreeAllMemoryForGraphs(), 0);
@@ -187,6 +200,20 @@ protected:
         }
         GlobalUnlock(h);
         SetOLayCheckBoxStatus(Slot, On ? 1 : 0);
+    }
+
+    // One driver with its default settings in slot 1, switched on, its responses built as the
+    // Edit Driver dialog builds them.
+    static void PutDefaultDriver() {
+        ASSERT_EQ(IncCurDriverCount(), 0);
+        ASSERT_EQ(AllocNewDriverInfoHndl(1), 0);
+        auto* d = static_cast<DRIVERINFO*>(GlobalLock(GetDriverInfoHndl(1)));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(CalcRespOfFilters(d->filtXOverLo, d->filtXOverHi, d->hXOverFreqResp), 0);
+        EXPECT_EQ(CalcRespOfFilters(d->filtDriverLo, d->filtDriverHi, d->hDriverFreqResp), 0);
+        EXPECT_EQ(Convolve(d->hDriverFreqResp, d->hXOverFreqResp, d->hTotalFreqResp), 0);
+        GlobalUnlock(GetDriverInfoHndl(1));
+        SetDriverCheckBoxStatus(1, 1);
     }
 
     static std::vector<float> Flat(float Value, size_t n = FREQDIVISIONS) {

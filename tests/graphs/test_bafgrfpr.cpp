@@ -494,4 +494,56 @@ TEST_F(Procs, PolarDataLockFailureCountsOnlyForTheLastGraph) {
     }
 }
 
+// ---- From the calculation to the picture ------------------------------------------------------
+
+TEST_F(Procs, GraphsTheCalculationsMakeAreDrawn) {
+    PutDefaultDriver();
+    // One default driver at the default microphone: within 0.2 dB of 80 dB up to bin 254 and
+    // 79.78 dB at 20 kHz, on the 60..85 dB scale (40 units a dB).
+    ASSERT_EQ(CalcFreqResp(1), 0);
+    SetOLayCheckBoxStatus(0, 1);
+    ASSERT_EQ(Draw(AMPPROC), 0);
+    EXPECT_NE(FindText(Calls, "85.0 dB"), nullptr);
+    auto Curves = FreqCurves();
+    ASSERT_EQ(Curves.size(), 1u);
+    for (const SEGMENT& s : Curves[0]) {
+        EXPECT_NEAR(s.y1, 800, 8);
+        EXPECT_EQ(s.penColor, SelectColor(0));
+    }
+    EXPECT_EQ(Curves[0][254].y2, 791);
+
+    ASSERT_EQ(CalcFreqResp(2), 0);
+    SetOLayCheckBoxStatus(0, 1);
+    ASSERT_EQ(Draw(PHASEPROC), 0);
+    EXPECT_EQ(FreqCurves().size(), 1u);
+
+    ASSERT_EQ(CalcDirectivity(), 0);
+    SetOLayCheckBoxStatus(0, 1);
+    ASSERT_EQ(Draw(DIRPROC), 0);
+    Curves = FreqCurves();
+    ASSERT_EQ(Curves.size(), 1u);
+    float LargestQ = 0.0f;
+    {
+        auto* g = static_cast<GRAPHINFO*>(GlobalLock(GetGraphInfoHndl(0)));
+        ASSERT_NE(g, nullptr);
+        LargestQ = g->fMax;
+        GlobalUnlock(GetGraphInfoHndl(0));
+    }
+    int Highest = 0;
+    for (const SEGMENT& s : Curves[0]) Highest = std::max({Highest, s.y1, s.y2});
+    if (LargestQ >= 5.0f)
+        EXPECT_EQ(Highest, 1000) << "the largest Q touches the top line";
+    else
+        EXPECT_LT(Highest, 1000) << "a largest Q below 5 stays under the Q = 5 line";
+    EXPECT_GT(Curves[0][254].y2, Curves[0][0].y1) << "the piston beams at 20 kHz";
+
+    ASSERT_EQ(CalcCurPolarData(), 0);
+    SetOLayCheckBoxStatus(0, 1);
+    ASSERT_EQ(Draw(POLARPROC), 0);
+    EXPECT_EQ(AfterPolarGrid().size(), 180u);
+    bool Legend = false;
+    for (const GDICALL& t : Texts(Calls)) Legend |= t.text.find(" Hz") != std::string::npos;
+    EXPECT_TRUE(Legend);
+}
+
 }  // namespace
