@@ -302,7 +302,9 @@ ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
     struct stat Old {};
     const bool Exists = stat(lpszPath, &Old) == 0;
     if (Exists) {
-        if (!S_ISREG(Old.st_mode)) return 500;
+        // A file the user may not write stays as it is, although its folder would let us
+        // rename a new one over it.
+        if (!S_ISREG(Old.st_mode) || access(lpszPath, W_OK) != 0) return 500;
         if (char* Real = realpath(lpszPath, nullptr)) {
             lpSave->Target = Real;
             std::free(Real);
