@@ -1,6 +1,8 @@
-// Setup dialogs: the Import Response dialog, which sets the band over which a measured response
-// is normalised.
+// Setup dialogs: the baffle size, the six microphone presets, the polar and directivity setups,
+// the band over which a measured response is normalised (Import Response), and the About box.
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "include/baffle.h"
@@ -81,4 +83,516 @@ ERR SetImportRespInfo(HWND hDlg) {
     ScanFreqField(hDlg, IDC_RESPSTARTFREQ, &Info.dwStartFreq);
     ScanFreqField(hDlg, IDC_RESPENDFREQ, &Info.dwEndFreq);
     return SetCurRespFileInfo(Info);
+}
+
+// ---- Shared by the setup dialogs --------------------------------------------------------------------
+
+namespace {
+
+constexpr int SETUPFIELDCHARS = 16;  // the setup dialogs read at most 15 characters of a field
+
+// The result of a Set function that has already told the user why it stored nothing.
+constexpr ERR TOLDUSER = 1;
+
+// The microphone preset radio buttons "1" to "6" of three dialogs: button 199 + n is preset n.
+constexpr int IDC_PRESET1 = 200;
+constexpr int IDC_PRESET6 = 205;
+constexpr int IDC_USEMICPRESET = 206;
+
+void SetFieldText(HWND hDlg, int idControl, const char* Format, double Value) {
+    char Text[64];
+    std::snprintf(Text, sizeof Text, Format, Value);
+    SetDlgItemText(hDlg, idControl, Text);
+}
+
+void SetWholeField(HWND hDlg, int idControl, int iValue) {
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%d", iValue);
+    SetDlgItemText(hDlg, idControl, Text);
+}
+
+void SetCountField(HWND hDlg, int idControl, DWORD dwValue) {
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%lu", static_cast<unsigned long>(dwValue));
+    SetDlgItemText(hDlg, idControl, Text);
+}
+
+// The preset of the checked radio button, the highest when several are; *lpuPreset stays when
+// none is checked.
+void GetCheckedPreset(HWND hDlg, UINT* lpuPreset) {
+    for (int id = IDC_PRESET6; id >= IDC_PRESET1; --id)
+        if (IsDlgButtonChecked(hDlg, id)) {
+            *lpuPreset = static_cast<UINT>(id - (IDC_PRESET1 - 1));
+            return;
+        }
+}
+
+// A preset outside 1..6 checks none.
+void ShowPreset(HWND hDlg, UINT uPreset) {
+    CheckRadioButton(hDlg, IDC_PRESET1, IDC_PRESET6,
+                     static_cast<int>(uPreset) + (IDC_PRESET1 - 1));
+}
+
+// Shows a Set function's message, if it has one to show; true when it stored the entries.
+bool StoredOrShown(HWND hDlg, ERR Result) {
+    if (Result > TOLDUSER) StdErr(hDlg, Result);
+    return Result == 0;
+}
+
+}  // namespace
+
+// ---- Baffle Setup ---------------------------------------------------------------------------------
+
+namespace {
+constexpr int IDC_BAFFLEHEIGHT = 300;
+constexpr int IDC_BAFFLEWIDTH = 301;
+constexpr int IDC_HEIGHTUNITS = 302;
+constexpr int IDC_WIDTHUNITS = 303;
+constexpr int IDC_BAFFLEOK = 310;
+constexpr int IDC_BAFFLECANCEL = 311;
+}  // namespace
+
+BOOL BAFFLESETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
+    switch (wMessage) {
+        case WM_INITDIALOG: InitBaffleSetupDlg(hDlg); return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDC_BAFFLEOK:
+                    if (StoredOrShown(hDlg, SetBaffleSetupInfo(hDlg))) EndDialog(hDlg, 0);
+                    return TRUE;
+                // Escape and the close box cancel too.
+                case IDC_BAFFLECANCEL:
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+                default: return FALSE;
+            }
+        default: return FALSE;
+    }
+}
+
+ERR InitBaffleSetupDlg(HWND hDlg) {
+    SetDlgItemText(hDlg, IDC_HEIGHTUNITS, "mm");
+    SetDlgItemText(hDlg, IDC_WIDTHUNITS, "mm");
+    SetDlgMillimetres(hDlg, IDC_BAFFLEHEIGHT, GetBaffleHeight());
+    SetDlgMillimetres(hDlg, IDC_BAFFLEWIDTH, GetBaffleWidth());
+    return 0;
+}
+
+ERR SetBaffleSetupInfo(HWND hDlg) {
+    float fHeight = 0.0f;
+    float fWidth = 0.0f;
+    if (!GetDlgMillimetres(hDlg, IDC_BAFFLEHEIGHT, SETUPFIELDCHARS, "Height", &fHeight) ||
+        !GetDlgMillimetres(hDlg, IDC_BAFFLEWIDTH, SETUPFIELDCHARS, "Width", &fWidth))
+        return TOLDUSER;
+    const ERR Result = SetBaffleHeight(fHeight);
+    if (Result != 0) return Result;
+    return SetBaffleWidth(fWidth);
+}
+
+// ---- Frequency and Phase Setup ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int IDC_MICNAME = 210;
+constexpr int IDC_HORZANGLE = 215;
+constexpr int IDC_VERTANGLE = 216;
+constexpr int IDC_MICDISTANCE = 217;
+constexpr int IDC_PHASEOFFSET = 218;
+constexpr int IDC_RELATIVEX = 220;
+constexpr int IDC_RELATIVEY = 221;
+constexpr int IDC_DISTANCEUNITS = 235;
+constexpr int IDC_RELATIVEUNITS = 236;
+constexpr int IDC_MICOK = 240;
+constexpr int IDC_MICCANCEL = 241;
+constexpr int IDC_SPATIALAVG = 242;
+constexpr int IDC_SWEEPSTART = 243;
+constexpr int IDC_SWEEPEND = 244;
+constexpr int IDC_SWEEPHORZ = 245;
+constexpr int IDC_SWEEPVERT = 246;
+
+// The working copies of the open dialog and the preset the fields show.
+MICINFO TempMicInfo[MAXNUMMICS];
+UINT CurMicInFocus = 1;
+
+// Every number field of the preset shown holds a number; else the first that does not is named.
+bool MicFieldsHoldNumbers(HWND hDlg) {
+    float fReal = 0.0f;
+    int16_t iWhole = 0;
+    return GetDlgRealField(hDlg, IDC_HORZANGLE, SETUPFIELDCHARS, "Horizontal Angle", &fReal) &&
+           GetDlgRealField(hDlg, IDC_VERTANGLE, SETUPFIELDCHARS, "Vertical Angle", &fReal) &&
+           GetDlgRealField(hDlg, IDC_MICDISTANCE, SETUPFIELDCHARS, "Distance from baffle",
+                           &fReal) &&
+           GetDlgRealField(hDlg, IDC_RELATIVEX, SETUPFIELDCHARS, "X", &fReal) &&
+           GetDlgRealField(hDlg, IDC_RELATIVEY, SETUPFIELDCHARS, "Y", &fReal) &&
+           GetDlgRealField(hDlg, IDC_PHASEOFFSET, SETUPFIELDCHARS, "Offset in mm", &fReal) &&
+           GetDlgWholeField(hDlg, IDC_SWEEPSTART, SETUPFIELDCHARS, "Start", &iWhole) &&
+           GetDlgWholeField(hDlg, IDC_SWEEPEND, SETUPFIELDCHARS, "End", &iWhole);
+}
+
+// Radio button of preset k: the fields go into the working copy of the preset shown, then
+// preset k is shown.
+void SwitchToPreset(HWND hDlg, UINT k) {
+    if (k == CurMicInFocus) return;
+    TempMicInfo[CurMicInFocus - 1] = GetCurMicSettings(hDlg);
+    CurMicInFocus = k;
+    SetFieldsInFreqRespSetupDlg(hDlg, TempMicInfo[k - 1], k);
+}
+
+// OK: presets 1..6 in order; the first one refused is shown with its message.
+void ApplyMicPresets(HWND hDlg) {
+    TempMicInfo[CurMicInFocus - 1] = GetCurMicSettings(hDlg);
+    for (UINT i = 1; i <= MAXNUMMICS; ++i) {
+        const ERR Result = SetMicInfo(i, TempMicInfo[i - 1]);
+        if (Result != 0) {
+            StdErr(hDlg, Result);
+            SwitchToPreset(hDlg, i);
+            return;
+        }
+    }
+    SetCurMicNum(CurMicInFocus);
+    EndDialog(hDlg, 1);
+}
+
+}  // namespace
+
+BOOL FREQRESPSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
+    switch (wMessage) {
+        case WM_INITDIALOG:
+            SetDlgItemText(hDlg, IDC_DISTANCEUNITS, "Meters");
+            SetDlgItemText(hDlg, IDC_RELATIVEUNITS, "mm");
+            for (UINT i = 1; i <= MAXNUMMICS; ++i) TempMicInfo[i - 1] = GetMicInfo(i);
+            CurMicInFocus = GetCurMicNum();
+            if (CurMicInFocus < 1 || CurMicInFocus > MAXNUMMICS) CurMicInFocus = 1;
+            SetFieldsInFreqRespSetupDlg(hDlg, TempMicInfo[CurMicInFocus - 1], CurMicInFocus);
+            return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDC_PRESET1:
+                case IDC_PRESET1 + 1:
+                case IDC_PRESET1 + 2:
+                case IDC_PRESET1 + 3:
+                case IDC_PRESET1 + 4:
+                case IDC_PRESET6: {
+                    // The edits of the preset shown must be kept, so they must be numbers.
+                    const UINT k = wParam - (IDC_PRESET1 - 1);
+                    if (k != CurMicInFocus && MicFieldsHoldNumbers(hDlg)) SwitchToPreset(hDlg, k);
+                    return TRUE;
+                }
+                case IDC_SWEEPHORZ:
+                case IDC_SWEEPVERT:
+                    CheckRadioButton(hDlg, IDC_SWEEPHORZ, IDC_SWEEPVERT, static_cast<int>(wParam));
+                    return TRUE;
+                case IDC_MICOK:
+                    if (MicFieldsHoldNumbers(hDlg)) ApplyMicPresets(hDlg);
+                    return TRUE;
+                case IDC_MICCANCEL:
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+                default: return FALSE;
+            }
+        default: return FALSE;
+    }
+}
+
+ERR SetFieldsInFreqRespSetupDlg(HWND hDlg, MICINFO MicInfo, UINT MicNum) {
+    ShowPreset(hDlg, MicNum);
+    char szName[sizeof MicInfo.cName];
+    std::snprintf(szName, sizeof szName, "%.*s", int(sizeof szName - 1), MicInfo.cName);
+    SetDlgItemText(hDlg, IDC_MICNAME, szName);
+    SetFieldText(hDlg, IDC_HORZANGLE, "%.2f", MicInfo.fHorzAngle);
+    SetFieldText(hDlg, IDC_VERTANGLE, "%.2f", MicInfo.fVertAngle);
+    SetFieldText(hDlg, IDC_MICDISTANCE, "%.3f", MicInfo.fDistance);
+    SetDlgMillimetres(hDlg, IDC_RELATIVEX, MicInfo.fRelativeX);
+    SetDlgMillimetres(hDlg, IDC_RELATIVEY, MicInfo.fRelativeY);
+    SetDlgMillimetres(hDlg, IDC_PHASEOFFSET, MicInfo.fPhaseCorrection);
+    CheckDlgButton(hDlg, IDC_SPATIALAVG, MicInfo.bSpatialAvg ? 1 : 0);
+    CheckRadioButton(hDlg, IDC_SWEEPHORZ, IDC_SWEEPVERT,
+                     MicInfo.dwDirection == 1 ? IDC_SWEEPHORZ : IDC_SWEEPVERT);
+    SetWholeField(hDlg, IDC_SWEEPSTART, MicInfo.iStartDeg);
+    SetWholeField(hDlg, IDC_SWEEPEND, MicInfo.iEndDeg);
+    return 0;
+}
+
+MICINFO GetCurMicSettings(HWND hDlg) {
+    MICINFO MicInfo = TempMicInfo[CurMicInFocus - 1];
+    char Text[SETUPFIELDCHARS];
+    GetDlgItemText(hDlg, IDC_MICNAME, Text, sizeof Text);
+    // One word, as long as the preset's name can be.
+    const char* p = Text;
+    while (*p == ' ' || *p == '\t') ++p;
+    size_t n = 0;
+    while (p[n] != '\0' && p[n] != ' ' && p[n] != '\t') ++n;
+    if (n > 0) {
+        if (n > sizeof MicInfo.cName - 1) n = sizeof MicInfo.cName - 1;
+        std::memset(MicInfo.cName, 0, sizeof MicInfo.cName);
+        std::memcpy(MicInfo.cName, p, n);
+    }
+    GetDlgRealField(hDlg, IDC_HORZANGLE, SETUPFIELDCHARS, nullptr, &MicInfo.fHorzAngle);
+    GetDlgRealField(hDlg, IDC_VERTANGLE, SETUPFIELDCHARS, nullptr, &MicInfo.fVertAngle);
+    GetDlgRealField(hDlg, IDC_MICDISTANCE, SETUPFIELDCHARS, nullptr, &MicInfo.fDistance);
+    GetDlgMillimetres(hDlg, IDC_RELATIVEX, SETUPFIELDCHARS, nullptr, &MicInfo.fRelativeX);
+    GetDlgMillimetres(hDlg, IDC_RELATIVEY, SETUPFIELDCHARS, nullptr, &MicInfo.fRelativeY);
+    GetDlgMillimetres(hDlg, IDC_PHASEOFFSET, SETUPFIELDCHARS, nullptr, &MicInfo.fPhaseCorrection);
+    MicInfo.bSpatialAvg = IsDlgButtonChecked(hDlg, IDC_SPATIALAVG) ? 1 : 0;
+    MicInfo.dwDirection = IsDlgButtonChecked(hDlg, IDC_SWEEPHORZ) ? 1 : 2;
+    GetDlgWholeField(hDlg, IDC_SWEEPSTART, SETUPFIELDCHARS, nullptr, &MicInfo.iStartDeg);
+    GetDlgWholeField(hDlg, IDC_SWEEPEND, SETUPFIELDCHARS, nullptr, &MicInfo.iEndDeg);
+    return MicInfo;
+}
+
+// ---- Polar Directivity Setup ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int IDC_POLARSTARTFREQ = 250;
+constexpr int IDC_POLARBANDWIDTH = 251;
+constexpr int IDC_POLARNUMCURVES = 252;
+constexpr int IDC_POLARHORZ = 253;
+constexpr int IDC_POLARVERT = 254;
+constexpr int IDC_POLARENDFREQ = 255;
+constexpr int IDC_POLARRADIUS = 260;
+constexpr int IDC_POLARORIGINX = 261;
+constexpr int IDC_POLARORIGINY = 262;
+constexpr int IDC_POLAROK = 270;
+constexpr int IDC_POLARCANCEL = 271;
+constexpr int IDC_RADIUSUNITS = 280;
+constexpr int IDC_POLARORIGINUNITS = 281;
+constexpr int IDC_ENTEREDFREQS = 282;
+constexpr int IDC_AVERAGES = 283;
+constexpr int IDC_OCT12TH = 284;
+constexpr int IDC_OCT3RD = 285;
+constexpr int IDC_OCT1 = 286;
+constexpr int IDC_SINGLEFREQ1 = 290;
+
+}  // namespace
+
+BOOL POLARSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam) {
+    switch (wMessage) {
+        case WM_INITDIALOG: {
+            const ERR Result = InitPolarSetupDlg(hDlg);
+            if (Result != 0) {
+                StdErr(hDlg, Result);
+                return TRUE;
+            }
+            SetEndFreqField(hDlg);
+            return TRUE;
+        }
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDC_PRESET1:
+                case IDC_PRESET1 + 1:
+                case IDC_PRESET1 + 2:
+                case IDC_PRESET1 + 3:
+                case IDC_PRESET1 + 4:
+                case IDC_PRESET6:
+                    CheckRadioButton(hDlg, IDC_PRESET1, IDC_PRESET6, static_cast<int>(wParam));
+                    return TRUE;
+                case IDC_POLARSTARTFREQ:
+                case IDC_POLARNUMCURVES:
+                    if (HIWORD(lParam) != EN_CHANGE) return FALSE;
+                    SetEndFreqField(hDlg);
+                    return TRUE;
+                case IDC_POLARHORZ:
+                case IDC_POLARVERT:
+                    CheckRadioButton(hDlg, IDC_POLARHORZ, IDC_POLARVERT, static_cast<int>(wParam));
+                    return TRUE;
+                case IDC_ENTEREDFREQS:
+                case IDC_AVERAGES:
+                    CheckRadioButton(hDlg, IDC_ENTEREDFREQS, IDC_AVERAGES, static_cast<int>(wParam));
+                    return TRUE;
+                case IDC_OCT12TH:
+                case IDC_OCT3RD:
+                case IDC_OCT1:
+                    CheckRadioButton(hDlg, IDC_OCT12TH, IDC_OCT1, static_cast<int>(wParam));
+                    SetEndFreqField(hDlg);
+                    return TRUE;
+                case IDC_POLAROK:
+                    if (StoredOrShown(hDlg, SetPolarSetupInfo(hDlg))) EndDialog(hDlg, 0);
+                    return TRUE;
+                case IDC_POLARCANCEL:
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+                default: return FALSE;
+            }
+        default: return FALSE;
+    }
+}
+
+ERR InitPolarSetupDlg(HWND hDlg) {
+    const POLARINFO Info = GetPolarInfo();
+    SetDlgItemText(hDlg, IDC_RADIUSUNITS, "Meters");
+    SetDlgItemText(hDlg, IDC_POLARORIGINUNITS, "mm");
+    SetCountField(hDlg, IDC_POLARNUMCURVES, Info.uNumCurves);
+    CheckRadioButton(hDlg, IDC_ENTEREDFREQS, IDC_AVERAGES,
+                     Info.dwCalcMethod == 1 ? IDC_ENTEREDFREQS : IDC_AVERAGES);
+    for (int n = 0; n < 8; ++n) SetCountField(hDlg, IDC_SINGLEFREQ1 + n, Info.dwFreq[n]);
+    SetCountField(hDlg, IDC_POLARSTARTFREQ, Info.dwStartFreq);
+    // A curve bandwidth other than the three checks none.
+    CheckRadioButton(hDlg, IDC_OCT12TH, IDC_OCT1,
+                     Info.dwCurveBandwidth >= 1 && Info.dwCurveBandwidth <= 3
+                         ? IDC_OCT12TH + static_cast<int>(Info.dwCurveBandwidth) - 1
+                         : 0);
+    SetCountField(hDlg, IDC_POLARBANDWIDTH, Info.dwBandwidth);
+    SetCountField(hDlg, IDC_POLARENDFREQ, Info.dwStartFreq + Info.dwBandwidth);
+    CheckRadioButton(hDlg, IDC_POLARHORZ, IDC_POLARVERT,
+                     Info.dwDirection == 1 ? IDC_POLARHORZ : IDC_POLARVERT);
+    SetFieldText(hDlg, IDC_POLARRADIUS, "%.3f", Info.fDistance);
+    SetDlgMillimetres(hDlg, IDC_POLARORIGINX, Info.fOnAxisX);
+    SetDlgMillimetres(hDlg, IDC_POLARORIGINY, Info.fOnAxisY);
+    CheckDlgButton(hDlg, IDC_USEMICPRESET, Info.bUseMicPreset ? 1 : 0);
+    ShowPreset(hDlg, Info.uMicPreset);
+    return 0;
+}
+
+ERR SetEndFreqField(HWND hDlg) {
+    double StartFreq = 0.0;
+    long NumCurves = 0;
+    if (!GetDlgRealField(hDlg, IDC_POLARSTARTFREQ, SETUPFIELDCHARS, nullptr, &StartFreq) ||
+        !GetDlgWholeField(hDlg, IDC_POLARNUMCURVES, SETUPFIELDCHARS, nullptr, &NumCurves)) {
+        // Nothing to compute from: better no figures than figures of an earlier entry.
+        SetDlgItemText(hDlg, IDC_POLARBANDWIDTH, "");
+        SetDlgItemText(hDlg, IDC_POLARENDFREQ, "");
+        return 0;
+    }
+    if (StartFreq < 0.01) StartFreq = 0.01;
+    if (StartFreq > 20000.0) StartFreq = 20000.0;
+    if (NumCurves <= 0) NumCurves = 1;
+
+    const double lnOct12th = (std::log(40.0) - std::log(20.0)) / 12;
+    const double Step = IsDlgButtonChecked(hDlg, IDC_OCT12TH)  ? lnOct12th
+                        : IsDlgButtonChecked(hDlg, IDC_OCT3RD) ? 4 * lnOct12th
+                                                               : 12 * lnOct12th;
+    const double lnBW = NumCurves * Step;
+    const double Bandwidth = std::exp(std::log(StartFreq) + lnBW) - StartFreq;
+
+    // Far beyond any valid setup; held to the field's 32 bits, where the store refuses it.
+    auto Whole = [](double Value) {
+        return Value >= 4294967295.0 ? DWORD(4294967295u) : static_cast<DWORD>(Value);
+    };
+    SetCountField(hDlg, IDC_POLARBANDWIDTH, Whole(Bandwidth));
+    SetCountField(hDlg, IDC_POLARENDFREQ, Whole(StartFreq + Bandwidth));
+    return 0;
+}
+
+ERR SetPolarSetupInfo(HWND hDlg) {
+    POLARINFO Info = GetPolarInfo();
+    static const char* const FreqNames[8] = {
+        "Frequency 1", "Frequency 2", "Frequency 3", "Frequency 4",
+        "Frequency 5", "Frequency 6", "Frequency 7", "Frequency 8"};
+    for (int n = 0; n < 8; ++n)
+        if (!GetDlgCountField(hDlg, IDC_SINGLEFREQ1 + n, SETUPFIELDCHARS, FreqNames[n],
+                              &Info.dwFreq[n]))
+            return TOLDUSER;
+    // The number of curves comes before the total bandwidth, which is computed from it.
+    if (!GetDlgCountField(hDlg, IDC_POLARSTARTFREQ, SETUPFIELDCHARS, "Starting Frequency",
+                          &Info.dwStartFreq) ||
+        !GetDlgCountField(hDlg, IDC_POLARNUMCURVES, SETUPFIELDCHARS, "# of Curves",
+                          &Info.uNumCurves) ||
+        !GetDlgCountField(hDlg, IDC_POLARBANDWIDTH, SETUPFIELDCHARS, "Total Bandwidth",
+                          &Info.dwBandwidth))
+        return TOLDUSER;
+    Info.dwCurveBandwidth = IsDlgButtonChecked(hDlg, IDC_OCT12TH)  ? 1
+                            : IsDlgButtonChecked(hDlg, IDC_OCT3RD) ? 2
+                                                                   : 3;
+    Info.dwDirection = IsDlgButtonChecked(hDlg, IDC_POLARHORZ) ? 1 : 2;
+    Info.dwCalcMethod = IsDlgButtonChecked(hDlg, IDC_ENTEREDFREQS) ? 1 : 2;
+    if (!GetDlgRealField(hDlg, IDC_POLARRADIUS, SETUPFIELDCHARS, "Radius", &Info.fDistance) ||
+        !GetDlgMillimetres(hDlg, IDC_POLARORIGINX, SETUPFIELDCHARS, "X", &Info.fOnAxisX) ||
+        !GetDlgMillimetres(hDlg, IDC_POLARORIGINY, SETUPFIELDCHARS, "Y", &Info.fOnAxisY))
+        return TOLDUSER;
+    Info.bUseMicPreset = IsDlgButtonChecked(hDlg, IDC_USEMICPRESET) ? 1 : 0;
+    GetCheckedPreset(hDlg, &Info.uMicPreset);
+    return SetPolarInfo(Info);
+}
+
+// ---- Directivity Setup --------------------------------------------------------------------------------------
+
+namespace {
+constexpr int IDC_DIRHORZ = 320;
+constexpr int IDC_DIRVERT = 321;
+constexpr int IDC_DIRORIGINX = 325;
+constexpr int IDC_DIRORIGINY = 326;
+constexpr int IDC_DIRDISTANCE = 327;
+constexpr int IDC_DIROK = 330;
+constexpr int IDC_DIRCANCEL = 331;
+constexpr int IDC_DIRORIGINUNITS = 332;
+constexpr int IDC_HIGHRES = 333;
+constexpr int IDC_LOWRES = 334;
+}  // namespace
+
+BOOL DIRSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
+    switch (wMessage) {
+        case WM_INITDIALOG: InitDirSetupDlg(hDlg); return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDC_PRESET1:
+                case IDC_PRESET1 + 1:
+                case IDC_PRESET1 + 2:
+                case IDC_PRESET1 + 3:
+                case IDC_PRESET1 + 4:
+                case IDC_PRESET6:
+                    CheckRadioButton(hDlg, IDC_PRESET1, IDC_PRESET6, static_cast<int>(wParam));
+                    return TRUE;
+                case IDC_DIRHORZ:
+                case IDC_DIRVERT:
+                    CheckRadioButton(hDlg, IDC_DIRHORZ, IDC_DIRVERT, static_cast<int>(wParam));
+                    return TRUE;
+                case IDC_HIGHRES:
+                case IDC_LOWRES:
+                    CheckRadioButton(hDlg, IDC_HIGHRES, IDC_LOWRES, static_cast<int>(wParam));
+                    return TRUE;
+                case IDC_DIROK:
+                    if (StoredOrShown(hDlg, SetDirSetupInfo(hDlg))) EndDialog(hDlg, 0);
+                    return TRUE;
+                case IDC_DIRCANCEL:
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+                default: return FALSE;
+            }
+        default: return FALSE;
+    }
+}
+
+ERR InitDirSetupDlg(HWND hDlg) {
+    const DIRINFO Info = GetDirInfo();
+    CheckRadioButton(hDlg, IDC_DIRHORZ, IDC_DIRVERT,
+                     Info.dwType == 1 ? IDC_DIRHORZ : Info.dwType == 2 ? IDC_DIRVERT : 0);
+    SetFieldText(hDlg, IDC_DIRDISTANCE, "%.3f", Info.fDistance);
+    SetDlgItemText(hDlg, IDC_DIRORIGINUNITS, "mm");
+    SetDlgMillimetres(hDlg, IDC_DIRORIGINX, Info.fOnAxisX);
+    SetDlgMillimetres(hDlg, IDC_DIRORIGINY, Info.fOnAxisY);
+    CheckRadioButton(hDlg, IDC_HIGHRES, IDC_LOWRES,
+                     Info.dwResolution == 2 ? IDC_HIGHRES : IDC_LOWRES);
+    CheckDlgButton(hDlg, IDC_USEMICPRESET, Info.bUseMicPreset ? 1 : 0);
+    ShowPreset(hDlg, Info.uMicPreset);
+    return 0;
+}
+
+ERR SetDirSetupInfo(HWND hDlg) {
+    DIRINFO Info = GetDirInfo();
+    if (IsDlgButtonChecked(hDlg, IDC_DIRHORZ)) {
+        Info.dwType = 1;
+    } else if (IsDlgButtonChecked(hDlg, IDC_DIRVERT)) {
+        Info.dwType = 2;
+    } else {
+        ShowInvalidEntry(hDlg, "Please choose a Direction: \"Horizontal\" or \"Vertical\".");
+        return TOLDUSER;
+    }
+    if (!GetDlgRealField(hDlg, IDC_DIRDISTANCE, SETUPFIELDCHARS, "Distance", &Info.fDistance) ||
+        !GetDlgMillimetres(hDlg, IDC_DIRORIGINX, SETUPFIELDCHARS, "X", &Info.fOnAxisX) ||
+        !GetDlgMillimetres(hDlg, IDC_DIRORIGINY, SETUPFIELDCHARS, "Y", &Info.fOnAxisY))
+        return TOLDUSER;
+    Info.dwResolution = IsDlgButtonChecked(hDlg, IDC_HIGHRES) ? 2 : 1;
+    Info.bUseMicPreset = IsDlgButtonChecked(hDlg, IDC_USEMICPRESET) ? 1 : 0;
+    GetCheckedPreset(hDlg, &Info.uMicPreset);
+    return SetDirInfo(Info);
+}
+
+// ---- About ---------------------------------------------------------------------------------------------------
+
+BOOL ABOUTQUORVELDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
+    switch (wMessage) {
+        case WM_INITDIALOG: return TRUE;
+        case WM_COMMAND:
+            if (wParam != 360 && wParam != IDCANCEL) return FALSE;
+            EndDialog(hDlg, 0);
+            return TRUE;
+        default: return FALSE;
+    }
 }

@@ -395,6 +395,9 @@ PISTONPATH CalcPistonPath(float r, float Theta, float a, float Efficiency,
 float CalcWaveNumber(DWORD Freq);
 void CalcPistonPressures(const PISTONPATH* Path, const float* WaveNumbers, DWORD Count,
                          COMPLEX* Pressures);
+// Pressures[i] = std::polar(Magnitudes[i], PhaseAngles[i]) for i < Count, bit for bit, faster.
+void CalcPhaseFactors(const double* Magnitudes, const double* PhaseAngles, DWORD Count,
+                      COMPLEX* Pressures);
 
 // ================================================================================================
 // bafclcpr: frequency response, polar and directivity calculations

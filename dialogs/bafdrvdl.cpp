@@ -1,0 +1,576 @@
+// Edit Driver dialog: a driver's name, position, diameters, sensitivity, filter sections and
+// measured responses edited on the scratch slot, checked, previewed and committed; and the
+// number fields every dialog of the program reads.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "include/baffle.h"
+#include "platform/windows.h"
+#include "resources/strings.h"
+
+namespace {
+
+// Controls of "EditDriverDlg".
+constexpr int IDC_NAME = 100;
+constexpr int IDC_POSX = 101;
+constexpr int IDC_POSY = 102;
+constexpr int IDC_POSZ = 103;
+constexpr int IDC_TRUEDIAM = 110;
+constexpr int IDC_EFFDIAM = 111;
+constexpr int IDC_EFFICIENCY = 115;
+constexpr int IDC_DRIVERTITLE = 50;
+constexpr int IDC_XOVERTITLE = 51;
+constexpr int IDC_POSUNITS = 197;
+constexpr int IDC_DIAMUNITS = 198;
+constexpr int IDC_SHOWXOVER = 180;
+constexpr int IDC_SHOWDRIVER = 181;
+constexpr int IDC_SHOWTOTAL = 182;
+constexpr int IDC_LOADXOVER = 190;
+constexpr int IDC_UNLOADXOVER = 191;
+constexpr int IDC_LOADDRIVER = 192;
+constexpr int IDC_UNLOADDRIVER = 193;
+constexpr int IDC_DRIVEROK = 195;
+constexpr int IDC_DRIVERCANCEL = 196;
+
+// The four filter groups: type list at the base, then cutoff, order, Q and (crossover low-pass
+// only) "Invert Phase".
+constexpr UINT XOVERLOBASE = 120;
+constexpr UINT XOVERHIBASE = 130;
+constexpr UINT DRIVERLOBASE = 140;
+constexpr UINT DRIVERHIBASE = 150;
+constexpr int CUTOFFOFFSET = 1;
+constexpr int ORDEROFFSET = 2;
+constexpr int QOFFSET = 3;
+constexpr int FLAGOFFSET = 4;
+
+constexpr DWORD LOWPASSSECTION = 0x20;
+constexpr DWORD HIGHPASSSECTION = 0x10;
+
+// The response selectors of the measured-response buttons.
+constexpr DWORD XOVERRESP = 2;
+constexpr DWORD DRIVERRESP = 1;
+
+// The result of a function that has already told the user why it stopped.
+constexpr ERR TOLDUSER = 1;
+
+constexpr int FILTFIELDCHARS = 128;  // filter fields are read with up to 127 characters
+constexpr int DRIVERFIELDCHARS = 128;
+constexpr int TITLECHARS = 16;       // a response file title, and the preview's driver name
+
+const char* const FilterKinds[] = {"Butterworth", "Dial-A-Q", "Flat Response"};
+
+BOOL bFirstTime = TRUE;
+
+// ---- Reading number fields ------------------------------------------------------------------------
+
+const char* SkipBlanks(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
+    return p;
+}
+
+// A real as "%f" takes it: an optional sign, digits with an optional point and exponent.
+// Infinities and NaN, and values beyond a double, are not numbers a user means.
+bool ScanReal(const char* Text, double* lpValue) {
+    const char* p = SkipBlanks(Text);
+    bool Negative = false;
+    if (*p == '+' || *p == '-') Negative = *p++ == '-';
+    if (!(*p >= '0' && *p <= '9') && !(*p == '.' && p[1] >= '0' && p[1] <= '9')) return false;
+    // from_chars reads the same digits in every locale, as the files are read.
+    double Value = 0.0;
+    const auto Result = std::from_chars(p, p + std::strlen(p), Value, std::chars_format::general);
+    if (Result.ec != std::errc() || !std::isfinite(Value)) return false;
+    *lpValue = Negative ? -Value : Value;
+    return true;
+}
+
+// A whole number as "%d" or "%lu" takes it, held to [Min, Max].
+bool ScanWhole(const char* Text, long long Min, long long Max, bool AllowMinus,
+               long long* lpValue) {
+    const char* p = SkipBlanks(Text);
+    bool Negative = false;
+    if (*p == '+' || *p == '-') {
+        Negative = *p++ == '-';
+        if (Negative && !AllowMinus) return false;
+    }
+    if (*p < '0' || *p > '9') return false;
+    constexpr long long Cap = 1LL << 40;  // far beyond every field, far below overflow
+    long long Value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        Value = Value * 10 + (*p - '0');
+        if (Value > Cap) Value = Cap;
+    }
+    if (Negative) Value = -Value;
+    *lpValue = Value < Min ? Min : Value > Max ? Max : Value;
+    return true;
+}
+
+void ReadField(HWND hDlg, int idControl, int cchMax, char* Text, int cbText) {
+    GetDlgItemText(hDlg, idControl, Text, cchMax < cbText ? cchMax : cbText);
+}
+
+BOOL Refuse(HWND hDlg, LPCSTR lpszField, const char* Wanted) {
+    if (lpszField != nullptr) {
+        char szText[256];
+        std::snprintf(szText, sizeof szText, "The field \"%s\" must hold %s.", lpszField, Wanted);
+        ShowInvalidEntry(hDlg, szText);
+    }
+    return FALSE;
+}
+
+BOOL GetWhole(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, long long Min,
+              long long Max, bool AllowMinus, long long* lpValue) {
+    char Text[256];
+    ReadField(hDlg, idControl, cchMax, Text, sizeof Text);
+    if (ScanWhole(Text, Min, Max, AllowMinus, lpValue)) return TRUE;
+    return Refuse(hDlg, lpszField, AllowMinus ? "a whole number" : "a whole number of 0 or more");
+}
+
+// ---- Edit Driver fields ----------------------------------------------------------------------------
+
+// What the "Invalid Entry" box calls a filter group's fields.
+const char* GroupName(UINT uBaseID) {
+    switch (uBaseID) {
+        case XOVERLOBASE: return "XOver low-pass";
+        case XOVERHIBASE: return "XOver high-pass";
+        case DRIVERLOBASE: return "Driver low-pass";
+        default: return "Driver high-pass";
+    }
+}
+
+// The group as DlgGetFiltInfo reads it; with bTell, a field that is not a number is refused.
+BOOL ReadFiltInfo(HWND hDlg, UINT uBaseID, BOOL bTell, FILTER* lpFilter) {
+    FILTER Filter{};
+    switch (SendDlgItemMessage(hDlg, static_cast<int>(uBaseID), CB_GETCURSEL, 0, 0)) {
+        case 1: Filter.dwType = 2; break;
+        case 2: Filter.dwType = 4; break;
+        default: Filter.dwType = 1; break;
+    }
+    char szCutoff[64], szOrder[64], szQ[64];
+    std::snprintf(szCutoff, sizeof szCutoff, "%s Cutoff (Hz)", GroupName(uBaseID));
+    std::snprintf(szOrder, sizeof szOrder, "%s Order", GroupName(uBaseID));
+    std::snprintf(szQ, sizeof szQ, "%s Q", GroupName(uBaseID));
+    // Unread fields stay 0, which the filter checks refuse.
+    const int Base = static_cast<int>(uBaseID);
+    if (!GetDlgCountField(hDlg, Base + CUTOFFOFFSET, FILTFIELDCHARS, bTell ? szCutoff : nullptr,
+                          &Filter.dwCutOffFreq) && bTell)
+        return FALSE;
+    if (!GetDlgCountField(hDlg, Base + ORDEROFFSET, FILTFIELDCHARS, bTell ? szOrder : nullptr,
+                          &Filter.uOrder) && bTell)
+        return FALSE;
+    if (!GetDlgRealField(hDlg, Base + QOFFSET, FILTFIELDCHARS, bTell ? szQ : nullptr,
+                         &Filter.fQ) && bTell)
+        return FALSE;
+    Filter.dwFlags = IsDlgButtonChecked(hDlg, Base + FLAGOFFSET) ? 1 : 0;
+    *lpFilter = Filter;
+    return TRUE;
+}
+
+// Reads a filter pair, checks both sections and computes their response into hResp.
+ERR StoreFilterPair(HWND hDlg, UINT uLoBase, UINT uHiBase, HGLOBAL hResp) {
+    FILTER filtLo{}, filtHi{};
+    if (!ReadFiltInfo(hDlg, uLoBase, TRUE, &filtLo) || !ReadFiltInfo(hDlg, uHiBase, TRUE, &filtHi))
+        return TOLDUSER;
+    filtLo.dwType |= LOWPASSSECTION;
+    filtHi.dwType |= HIGHPASSSECTION;
+    ERR Result = CheckFilterInfo(filtLo);
+    if (Result == 0) Result = CheckFilterInfo(filtHi);
+    if (Result == 0) Result = CalcRespOfFilters(filtLo, filtHi, hResp);
+    return Result;
+}
+
+bool CopyResponse(HGLOBAL hFrom, HGLOBAL hTo) {
+    auto* lpFrom = static_cast<const COMPLEX*>(GlobalLock(hFrom));
+    if (lpFrom == nullptr) return false;
+    auto* lpTo = static_cast<COMPLEX*>(GlobalLock(hTo));
+    if (lpTo == nullptr) {
+        GlobalUnlock(hFrom);
+        return false;
+    }
+    std::memcpy(lpTo, lpFrom, FREQDIVISIONS * sizeof(COMPLEX));
+    GlobalUnlock(hTo);
+    GlobalUnlock(hFrom);
+    return true;
+}
+
+void SetFieldText(HWND hDlg, int idControl, const char* Format, double Value) {
+    char Text[64];
+    std::snprintf(Text, sizeof Text, Format, Value);
+    SetDlgItemText(hDlg, idControl, Text);
+}
+
+// The first blank-delimited word of Text, at most cbWord - 1 characters; false for none.
+bool FirstWord(const char* Text, char* Word, size_t cbWord) {
+    const char* p = SkipBlanks(Text);
+    size_t n = 0;
+    while (p[n] != '\0' && p[n] != ' ' && p[n] != '\t' && p[n] != '\n' && p[n] != '\r' &&
+           p[n] != '\v' && p[n] != '\f')
+        ++n;
+    if (n == 0) return false;
+    if (n > cbWord - 1) n = cbWord - 1;
+    std::memcpy(Word, p, n);
+    Word[n] = '\0';
+    return true;
+}
+
+}  // namespace
+
+// ---- Number fields of the dialogs ------------------------------------------------------------------
+
+BOOL GetDlgRealField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, double* lpValue) {
+    char Text[256];
+    ReadField(hDlg, idControl, cchMax, Text, sizeof Text);
+    if (ScanReal(Text, lpValue)) return TRUE;
+    return Refuse(hDlg, lpszField, "a number");
+}
+
+BOOL GetDlgRealField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, float* lpValue) {
+    double Value = 0.0;
+    if (!GetDlgRealField(hDlg, idControl, cchMax, nullptr, &Value) ||
+        !std::isfinite(static_cast<float>(Value)))
+        return Refuse(hDlg, lpszField, "a number");
+    *lpValue = static_cast<float>(Value);
+    return TRUE;
+}
+
+BOOL GetDlgWholeField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, int16_t* lpValue) {
+    long long Value = 0;
+    if (!GetWhole(hDlg, idControl, cchMax, lpszField, INT16_MIN, INT16_MAX, true, &Value))
+        return FALSE;
+    *lpValue = static_cast<int16_t>(Value);
+    return TRUE;
+}
+
+BOOL GetDlgWholeField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, long* lpValue) {
+    long long Value = 0;
+    if (!GetWhole(hDlg, idControl, cchMax, lpszField, INT32_MIN, INT32_MAX, true, &Value))
+        return FALSE;
+    *lpValue = static_cast<long>(Value);
+    return TRUE;
+}
+
+BOOL GetDlgCountField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, DWORD* lpValue) {
+    long long Value = 0;
+    if (!GetWhole(hDlg, idControl, cchMax, lpszField, 0, UINT32_MAX, false, &Value)) return FALSE;
+    *lpValue = static_cast<DWORD>(Value);
+    return TRUE;
+}
+
+BOOL GetDlgCountField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, UINT* lpValue) {
+    long long Value = 0;
+    if (!GetWhole(hDlg, idControl, cchMax, lpszField, 0, UINT16_MAX, false, &Value)) return FALSE;
+    *lpValue = static_cast<UINT>(Value);
+    return TRUE;
+}
+
+void SetDlgMillimetres(HWND hDlg, int idControl, float fMetres) {
+    // Truncated toward zero like the integer conversion of the display, but never past int.
+    const float Millimetres = fMetres * 1000.0f;
+    long Shown = 0;
+    if (std::isfinite(Millimetres))
+        Shown = Millimetres >= 2147483647.0f    ? 2147483647L
+                : Millimetres <= -2147483648.0f ? -2147483647L - 1
+                                                : static_cast<long>(Millimetres);
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%ld", Shown);
+    SetDlgItemText(hDlg, idControl, Text);
+}
+
+BOOL GetDlgMillimetres(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, float* lpMetres) {
+    float Millimetres = 0.0f;
+    if (!GetDlgRealField(hDlg, idControl, cchMax, lpszField, &Millimetres)) return FALSE;
+    *lpMetres = Millimetres / 1000.0f;
+    return TRUE;
+}
+
+void ShowInvalidEntry(HWND hDlg, LPCSTR lpszText) {
+    MessageBox(hDlg, lpszText, "Invalid Entry", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---- Edit Driver dialog -------------------------------------------------------------------------------
+
+BOOL EDITDRIVERDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
+    switch (wMessage) {
+        case WM_INITDIALOG: {
+            // The scratch slot is allocated once; a failed allocation is not tried again, so
+            // every later opening of the run reports the lock failure and closes.
+            ERR Result = 0;
+            if (bFirstTime) {
+                bFirstTime = FALSE;
+                Result = AllocNewDriverInfoHndl(TEMPDRIVER);
+            }
+            if (Result == 0) Result = InitEditDriverDlg(hDlg);
+            if (Result != 0) {
+                StdErr(hDlg, Result);
+                SendMessage(hDlg, WM_COMMAND, IDC_DRIVERCANCEL, 0);
+            }
+            return TRUE;
+        }
+        case WM_COMMAND: {
+            ERR Result = 0;
+            const HGLOBAL hTemp = GetDriverInfoHndl(TEMPDRIVER);
+            switch (wParam) {
+                case IDC_SHOWXOVER: Result = ShowRespInDriverDlg(hDlg, RESP_XOVER); break;
+                case IDC_SHOWDRIVER: Result = ShowRespInDriverDlg(hDlg, RESP_DRIVER); break;
+                case IDC_SHOWTOTAL: Result = ShowRespInDriverDlg(hDlg, RESP_TOTAL); break;
+                case IDC_LOADXOVER: Result = LoadRespFile(hDlg, hTemp, XOVERRESP); break;
+                case IDC_UNLOADXOVER: Result = UnloadResp(hDlg, hTemp, XOVERRESP); break;
+                case IDC_LOADDRIVER: Result = LoadRespFile(hDlg, hTemp, DRIVERRESP); break;
+                case IDC_UNLOADDRIVER: Result = UnloadResp(hDlg, hTemp, DRIVERRESP); break;
+                case IDC_DRIVEROK:
+                    Result = DlgSetDriverInfo(hDlg);
+                    if (Result == 0) EndDialog(hDlg, 1);
+                    break;
+                // Escape and the close box cancel too.
+                case IDC_DRIVERCANCEL:
+                case IDCANCEL: EndDialog(hDlg, 0); break;
+                default: return FALSE;
+            }
+            if (Result > TOLDUSER) StdErr(hDlg, Result);
+            return TRUE;
+        }
+        default: return FALSE;
+    }
+}
+
+ERR InitEditDriverDlg(HWND hDlg) {
+    const HGLOBAL hDriver = GetDriverInfoHndl(GetDriverInFocus());
+    auto* lpDriver = static_cast<DRIVERINFO*>(GlobalLock(hDriver));
+    if (lpDriver == nullptr) return 3;
+    const HGLOBAL hTemp = GetDriverInfoHndl(TEMPDRIVER);
+    auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTemp));
+    if (lpTemp == nullptr) {
+        GlobalUnlock(hDriver);
+        return 3;
+    }
+
+    // The name field carries the name, but an emptied field must give back the driver's own
+    // name, not one left in the scratch slot by an earlier edit.
+    std::memcpy(lpTemp->cName, lpDriver->cName, sizeof lpTemp->cName);
+    lpTemp->cName[sizeof lpTemp->cName - 1] = '\0';
+    lpTemp->posPosition = lpDriver->posPosition;
+    lpTemp->diamDiameter = lpDriver->diamDiameter;
+    lpTemp->fRelEfficiency = lpDriver->fRelEfficiency;
+    lpTemp->filtXOverLo = lpDriver->filtXOverLo;
+    lpTemp->filtXOverHi = lpDriver->filtXOverHi;
+    lpTemp->filtDriverLo = lpDriver->filtDriverLo;
+    lpTemp->filtDriverHi = lpDriver->filtDriverHi;
+    lpTemp->dwFlags = lpDriver->dwFlags;
+    ERR Result = 0;
+    if ((lpDriver->dwFlags & 0x0F) == 2 &&
+        !CopyResponse(lpDriver->hXOverFreqResp, lpTemp->hXOverFreqResp))
+        Result = 101;
+    if (Result == 0 && (lpDriver->dwFlags & 0xF0) == 0x20 &&
+        !CopyResponse(lpDriver->hDriverFreqResp, lpTemp->hDriverFreqResp))
+        Result = 101;
+
+    if (Result == 0) {
+        SetDlgItemText(hDlg, IDC_POSUNITS, "mm");
+        SetDlgItemText(hDlg, IDC_DIAMUNITS, "mm");
+        // Bounded reads: a record from a damaged file need not end its texts.
+        char szName[sizeof lpDriver->cName];
+        std::snprintf(szName, sizeof szName, "%.*s", int(sizeof szName - 1), lpDriver->cName);
+        SetDlgItemText(hDlg, IDC_NAME, szName);
+        SetDlgMillimetres(hDlg, IDC_POSX, lpDriver->posPosition.fX);
+        SetDlgMillimetres(hDlg, IDC_POSY, lpDriver->posPosition.fY);
+        SetDlgMillimetres(hDlg, IDC_POSZ, lpDriver->posPosition.fZ);
+        SetDlgMillimetres(hDlg, IDC_TRUEDIAM, lpDriver->diamDiameter.fTrue);
+        SetDlgMillimetres(hDlg, IDC_EFFDIAM, lpDriver->diamDiameter.fEffective);
+        SetFieldText(hDlg, IDC_EFFICIENCY, "%.2f", lpDriver->fRelEfficiency);
+        DlgSetFiltInfo(hDlg, lpDriver->filtXOverLo, XOVERLOBASE);
+        DlgSetFiltInfo(hDlg, lpDriver->filtXOverHi, XOVERHIBASE);
+        DlgSetFiltInfo(hDlg, lpDriver->filtDriverLo, DRIVERLOBASE);
+        DlgSetFiltInfo(hDlg, lpDriver->filtDriverHi, DRIVERHIBASE);
+        char szTitle[TITLECHARS];
+        std::snprintf(szTitle, sizeof szTitle, "%.*s", TITLECHARS - 1, lpDriver->cXOverImpTitle);
+        SetDlgItemText(hDlg, IDC_XOVERTITLE, szTitle);
+        std::snprintf(szTitle, sizeof szTitle, "%.*s", TITLECHARS - 1, lpDriver->cDriverImpTitle);
+        SetDlgItemText(hDlg, IDC_DRIVERTITLE, szTitle);
+    }
+    GlobalUnlock(hTemp);
+    GlobalUnlock(hDriver);
+    return Result;
+}
+
+ERR DlgSetFiltInfo(HWND hDlg, FILTER filtFilter, UINT uBaseID) {
+    const int Base = static_cast<int>(uBaseID);
+    SendDlgItemMessage(hDlg, Base, CB_RESETCONTENT, 0, 0);
+    for (const char* Kind : FilterKinds)
+        SendDlgItemMessage(hDlg, Base, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Kind));
+    WPARAM Entry = 0;
+    switch (filtFilter.dwType & 0x0F) {
+        case 2: Entry = 1; break;
+        case 4: Entry = 2; break;
+        default: Entry = 0; break;
+    }
+    SendDlgItemMessage(hDlg, Base, CB_SETCURSEL, Entry, 0);
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%lu", static_cast<unsigned long>(filtFilter.dwCutOffFreq));
+    SetDlgItemText(hDlg, Base + CUTOFFOFFSET, Text);
+    std::snprintf(Text, sizeof Text, "%u", static_cast<unsigned>(filtFilter.uOrder));
+    SetDlgItemText(hDlg, Base + ORDEROFFSET, Text);
+    SetFieldText(hDlg, Base + QOFFSET, "%.3f", filtFilter.fQ);
+    if (filtFilter.dwFlags & 1) CheckDlgButton(hDlg, Base + FLAGOFFSET, 1);
+    return 0;
+}
+
+FILTER DlgGetFiltInfo(HWND hDlg, UINT uBaseID) {
+    FILTER Filter{};
+    ReadFiltInfo(hDlg, uBaseID, FALSE, &Filter);
+    return Filter;
+}
+
+ERR DlgSetDriverInfo(HWND hDlg) {
+    const HGLOBAL hTemp = GetDriverInfoHndl(TEMPDRIVER);
+    auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTemp));
+    if (lpTemp == nullptr) return 3;
+
+    // Every field is read before anything is stored, so that a refused one changes nothing.
+    POSITION Position = lpTemp->posPosition;
+    DIAMETER Diameter = lpTemp->diamDiameter;
+    float fRelEfficiency = lpTemp->fRelEfficiency;
+    FILTER Filters[4]{};
+    const UINT Bases[4] = {XOVERLOBASE, XOVERHIBASE, DRIVERLOBASE, DRIVERHIBASE};
+    bool Read = GetDlgMillimetres(hDlg, IDC_POSX, DRIVERFIELDCHARS, "X", &Position.fX) &&
+                GetDlgMillimetres(hDlg, IDC_POSY, DRIVERFIELDCHARS, "Y", &Position.fY) &&
+                GetDlgMillimetres(hDlg, IDC_POSZ, DRIVERFIELDCHARS, "Z", &Position.fZ) &&
+                GetDlgMillimetres(hDlg, IDC_TRUEDIAM, DRIVERFIELDCHARS, "True", &Diameter.fTrue) &&
+                GetDlgMillimetres(hDlg, IDC_EFFDIAM, DRIVERFIELDCHARS, "Effective",
+                                  &Diameter.fEffective) &&
+                GetDlgRealField(hDlg, IDC_EFFICIENCY, DRIVERFIELDCHARS, "SPL at 1M,2.83V",
+                                &fRelEfficiency);
+    for (int n = 0; Read && n < 4; ++n) Read = ReadFiltInfo(hDlg, Bases[n], TRUE, &Filters[n]);
+    if (!Read) {
+        GlobalUnlock(hTemp);
+        return TOLDUSER;
+    }
+
+    char Text[DRIVERFIELDCHARS];
+    GetDlgItemText(hDlg, IDC_NAME, Text, sizeof Text);
+    char szName[sizeof lpTemp->cName];
+    if (FirstWord(Text, szName, sizeof szName)) std::memcpy(lpTemp->cName, szName, sizeof szName);
+    lpTemp->posPosition = Position;
+    lpTemp->diamDiameter = Diameter;
+    lpTemp->fRelEfficiency = fRelEfficiency;
+    GetDlgItemText(hDlg, IDC_XOVERTITLE, lpTemp->cXOverImpTitle, TITLECHARS);
+    GetDlgItemText(hDlg, IDC_DRIVERTITLE, lpTemp->cDriverImpTitle, TITLECHARS);
+    lpTemp->filtXOverLo = Filters[0];
+    lpTemp->filtXOverLo.dwType |= LOWPASSSECTION;
+    lpTemp->filtXOverHi = Filters[1];
+    lpTemp->filtXOverHi.dwType |= HIGHPASSSECTION;
+    lpTemp->filtDriverLo = Filters[2];
+    lpTemp->filtDriverLo.dwType |= LOWPASSSECTION;
+    lpTemp->filtDriverHi = Filters[3];
+    lpTemp->filtDriverHi.dwType |= HIGHPASSSECTION;
+
+    const ERR Result = StoreFreqResps(hDlg, lpTemp);
+    GlobalUnlock(hTemp);
+    if (Result != 0) return Result;
+    return CopyTempDriverInfoToDriver(GetDriverInFocus());
+}
+
+ERR StoreFreqResps(HWND hDlg, DRIVERINFO* lpTempDriverInfo) {
+    ERR Result = 0;
+    if ((lpTempDriverInfo->dwFlags & 0x0F) != 2)
+        Result = StoreFilterPair(hDlg, XOVERLOBASE, XOVERHIBASE, lpTempDriverInfo->hXOverFreqResp);
+    if (Result == 0 && (lpTempDriverInfo->dwFlags & 0xF0) != 0x20)
+        Result = StoreFilterPair(hDlg, DRIVERLOBASE, DRIVERHIBASE,
+                                 lpTempDriverInfo->hDriverFreqResp);
+    if (Result != 0) return Result;
+    return Convolve(lpTempDriverInfo->hDriverFreqResp, lpTempDriverInfo->hXOverFreqResp,
+                    lpTempDriverInfo->hTotalFreqResp);
+}
+
+ERR UnloadResp(HWND hDlg, HGLOBAL hTempDriverInfo, DWORD dwType) {
+    auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTempDriverInfo));
+    if (lpTemp == nullptr) return 3;
+    const bool XOver = dwType == XOVERRESP;
+    const bool Loaded = XOver ? (lpTemp->dwFlags & 0x0F) == 2 : (lpTemp->dwFlags & 0xF0) == 0x20;
+    if (Loaded && MessageBox(hDlg, XOver ? szUnloadXOverResp : szUnloadDriverResp,
+                             XOver ? szUnloadXOverRespCaption : szUnloadDriverRespCaption,
+                             MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+        GlobalUnlock(hTempDriverInfo);
+        return 0;
+    }
+    // The values stay in the array; the next StoreFreqResps computes them from the filters.
+    if (XOver) {
+        lpTemp->dwFlags = (lpTemp->dwFlags & ~DWORD(0x0F)) | 0x01;
+        std::snprintf(lpTemp->cXOverImpTitle, sizeof lpTemp->cXOverImpTitle, "None");
+        SetDlgItemText(hDlg, IDC_XOVERTITLE, "None");
+        EnableWindow(GetDlgItem(hDlg, IDC_LOADXOVER), TRUE);
+        EnableWindow(GetDlgItem(hDlg, IDC_UNLOADXOVER), FALSE);
+    } else {
+        lpTemp->dwFlags = (lpTemp->dwFlags & ~DWORD(0xF0)) | 0x10;
+        std::snprintf(lpTemp->cDriverImpTitle, sizeof lpTemp->cDriverImpTitle, "None");
+        SetDlgItemText(hDlg, IDC_DRIVERTITLE, "None");
+        EnableWindow(GetDlgItem(hDlg, IDC_LOADDRIVER), TRUE);
+        EnableWindow(GetDlgItem(hDlg, IDC_UNLOADDRIVER), FALSE);
+    }
+    GlobalUnlock(hTempDriverInfo);
+    return 0;
+}
+
+ERR ResetEditDriverDlg() {
+    bFirstTime = TRUE;
+    return 0;
+}
+
+// ---- Response preview ----------------------------------------------------------------------------------
+
+ERR ShowRespInDriverDlg(HWND hDlg, UINT Resp) {
+    QV_ASSERT((Resp == RESP_XOVER) || (Resp == RESP_DRIVER) || (Resp == RESP_TOTAL));
+    const HGLOBAL hTemp = GetDriverInfoHndl(TEMPDRIVER);
+    auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTemp));
+    if (lpTemp == nullptr) return 3;
+    const ERR Result = StoreFreqResps(hDlg, lpTemp);
+    if (Result != 0) {
+        GlobalUnlock(hTemp);
+        return Result;
+    }
+    const HGLOBAL hResp = Resp == RESP_XOVER    ? lpTemp->hXOverFreqResp
+                          : Resp == RESP_DRIVER ? lpTemp->hDriverFreqResp
+                                                : lpTemp->hTotalFreqResp;
+    GlobalUnlock(hTemp);
+
+    const char* Kind = Resp == RESP_XOVER ? "XOver" : Resp == RESP_DRIVER ? "Driver" : "Total";
+    char szName[TITLECHARS];
+    GetDlgItemText(hDlg, IDC_NAME, szName, sizeof szName);
+    char szAmpTitle[80], szPhaseTitle[80];
+    std::snprintf(szAmpTitle, sizeof szAmpTitle, "%s Amp. Response for Driver %s", Kind, szName);
+    std::snprintf(szPhaseTitle, sizeof szPhaseTitle, "%s Phase Response for Driver %s", Kind,
+                  szName);
+
+    // Each graph is 40 % of the width wide and a quarter of the height high, over a black
+    // band that covers the bottom 35 % of the dialog.
+    const HDC hDC = GetDC(hDlg);
+    RECT Client{};
+    GetClientRect(hDlg, &Client);
+    const double W = Client.right;
+    const double H = Client.bottom;
+    SetMapMode(hDC, MM_ANISOTROPIC);
+    SetWindowExt(hDC, 256, -1000);
+    SetViewportExt(hDC, static_cast<int>(W / 2.5), static_cast<int>(H / 4));
+    const HBRUSH hBlackBrush = CreateSolidBrush(RGB(0, 0, 0));
+    const HGDIOBJ hOldBrush = SelectObject(hDC, hBlackBrush);
+    SetViewportOrg(hDC, 0, static_cast<int>(H));
+    Rectangle(hDC, 0, 0, 640, 1400);
+    SetTextColor(hDC, RGB(0, 255, 0));
+    SetBkMode(hDC, TRANSPARENT);
+
+    SetViewportOrg(hDC, static_cast<int>(W / 32), static_cast<int>(H - H / 16));
+    GraphFreqAmpResp(hDC, hResp);
+    SetTextAlign(hDC, TA_CENTER | TA_BOTTOM);
+    TextOut(hDC, 128, 1000, szAmpTitle, static_cast<int>(std::strlen(szAmpTitle)));
+
+    SetViewportOrg(hDC, static_cast<int>(W / 1.85), static_cast<int>(H - H / 16));
+    GraphFreqPhaseResp(hDC, hResp);
+    SetTextAlign(hDC, TA_CENTER | TA_BOTTOM);
+    TextOut(hDC, 128, 1000, szPhaseTitle, static_cast<int>(std::strlen(szPhaseTitle)));
+
+    SelectObject(hDC, hOldBrush);
+    DeleteObject(hBlackBrush);
+    ReleaseDC(hDlg, hDC);
+    return 0;
+}
