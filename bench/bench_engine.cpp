@@ -1,5 +1,6 @@
 // Engine benchmarks: the piston pressure over the whole grid (the inner loop of every
-// calculation) and the response of a filter pair (run whenever a driver is stored or read).
+// calculation), one call at a time and as the calculations run it, and the response of a
+// filter pair (run whenever a driver is stored or read).
 #include <benchmark/benchmark.h>
 
 #include "include/baffle.h"
@@ -21,9 +22,34 @@ void BM_CalcSoundPressureOverTheGrid(benchmark::State& state) {
             sum += CalcSoundPressure(freq[bin], r, theta, 0.1f, 88.0f, 0.0f);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * FREQDIVISIONS);
+    state.counters["pistons"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * FREQDIVISIONS), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CalcSoundPressureOverTheGrid);
+
+// The calculations' form of the same: the driver's path formed once, then one pass over the
+// grid's wave numbers. Argument: the piston radius in mm (a large one reaches the asymptotic
+// form of J1 at the top of the band).
+void BM_CalcPistonPressuresOverTheGrid(benchmark::State& state) {
+    const POSITION driver{0.1f, 0.3f, 0.0f, 2};
+    const POSITION mic = CalcMicPosition(35.0f, 5.0f, 2.0f, 0.25f, 0.5f);
+    const float a = static_cast<float>(state.range(0)) / 1000.0f;
+    const PISTONPATH path =
+        CalcPistonPath(GetDistancer(driver, mic), GetAngleTheta(driver, mic), a, 88.0f, 0.0f);
+    float k[FREQDIVISIONS];
+    for (DWORD bin = 0; bin < FREQDIVISIONS; ++bin)
+        k[bin] = CalcWaveNumber(static_cast<DWORD>(GetBinFreq(bin)));
+    COMPLEX pressures[FREQDIVISIONS];
+
+    for (auto _ : state) {
+        CalcPistonPressures(&path, k, FREQDIVISIONS, pressures);
+        benchmark::DoNotOptimize(pressures);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pistons"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * FREQDIVISIONS), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CalcPistonPressuresOverTheGrid)->Arg(25)->Arg(110);
 
 // Argument: the response kind of both sections (1 Butterworth, 2 Dial-A-Q, 4 flat).
 void BM_CalcRespOfFilters(benchmark::State& state) {

@@ -22,6 +22,13 @@ constexpr double PI = 3.141592653589793;
 // Angles of a polar curve: -90 to +89 degrees in 1 degree steps.
 constexpr int POLARANGLES = 180;
 
+// Frequency steps of one polar curve: a band of at most 255 bins a twelfth of an octave
+// (2.17 bins) apart gives at most 118.
+constexpr UINT MAXPOLARSTEPS = 128;
+
+// Pressures worked out in one pass of the piston loop: several angles of a polar curve.
+constexpr UINT POLARPASSVALUES = 1024;
+
 constexpr DWORD RESPONSEBYTES = FREQDIVISIONS * sizeof(COMPLEX);
 
 void ShowCalcStatus(const char* Text) { SetWindowText(GetCalcStatusWndHndl(), Text); }
@@ -31,6 +38,14 @@ void ShowCalcStatus(const char* Text) { SetWindowText(GetCalcStatusWndHndl(), Te
 float GridFreq(float Position, float Ln20, float LnStepSize) {
     const float Exponent = Position * LnStepSize + Ln20;
     return static_cast<float>(std::exp(static_cast<double>(Exponent)));
+}
+
+// Wave numbers of the calculation grid: each bin's frequency, truncated to whole hertz as the
+// piston model takes it. Formed once per calculation instead of once per driver and angle.
+void CalcGridWaveNumbers(float Ln20, float LnStepSize, float* WaveNumbers) {
+    for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin)
+        WaveNumbers[FreqBin] = CalcWaveNumber(
+            static_cast<DWORD>(GridFreq(static_cast<float>(FreqBin), Ln20, LnStepSize)));
 }
 
 // A driver that is switched on, locked for one pass of a calculation.
@@ -123,6 +138,10 @@ ERR CalcFreqResp(DWORD RespType) {
             goto done;
         }
 
+        float WaveNumbers[FREQDIVISIONS];
+        CalcGridWaveNumbers(Ln20, LnStepSize, WaveNumbers);
+        COMPLEX Pressures[FREQDIVISIONS];
+
         for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
             if (!GetDriverCheckBoxStatus(Driver)) continue;
             char Status[40];
@@ -162,12 +181,11 @@ ERR CalcFreqResp(DWORD RespType) {
                 const float PhaseTimeCorrection =
                     RespType == 2 ? MicInfo.fDistance + MicInfo.fPhaseCorrection : 0.0f;
 
+                const PISTONPATH Path =
+                    CalcPistonPath(r, Theta, a, Info.fRelEfficiency, PhaseTimeCorrection);
+                CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
                 for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
-                    const float CurFreq = GridFreq(static_cast<float>(FreqBin), Ln20, LnStepSize);
-                    COMPLEX CmplxPressure =
-                        CalcSoundPressure(static_cast<DWORD>(CurFreq), r, Theta, a,
-                                          Info.fRelEfficiency, PhaseTimeCorrection);
-                    CmplxPressure = CmplxPressure * Drv.lpTotalFreqResp[FreqBin];
+                    const COMPLEX CmplxPressure = Pressures[FreqBin] * Drv.lpTotalFreqResp[FreqBin];
                     lpSum[FreqBin] += CmplxPressure;
                 }
                 CurDeg = CurDeg + 5;
@@ -246,6 +264,8 @@ ERR CalcCurPolarData() {
         if (BinsPerCurve < 1.0f) BinsPerCurve = 0.9f;
         UINT StepsPerCurve = static_cast<UINT>(std::ceil(BinsPerCurve / BinsPer12thOct));
         if (PolarInfo.dwCalcMethod == 1) StepsPerCurve = 1;
+        // The stored setup keeps the band inside the grid, so a curve has at most 118 steps.
+        QV_ASSERT(StepsPerCurve <= MAXPOLARSTEPS);
 
         hSum = GlobalAlloc(GHND, static_cast<DWORD>(StepsPerCurve) * POLARANGLES * sizeof(COMPLEX));
         if (hSum == 0) {
@@ -261,6 +281,25 @@ ERR CalcCurPolarData() {
         const float Ln20 = static_cast<float>(std::log(20.0));
         const float LnStepSize = static_cast<float>((std::log(20000.0) - Ln20) / 255);
 
+        // The sweep: -90 to +89 degrees. Straight ahead is taken a hair off the axis; the
+        // angles after it keep the extra 0.0001 degree through the accumulation.
+        POSITION MicPositions[POLARANGLES];
+        {
+            float Angle = -90.0f;
+            const float AngleStepSize = 1.0f;
+            for (int AngleDivision = 0; AngleDivision < POLARANGLES; ++AngleDivision) {
+                if (-0.001 < Angle && Angle < 0.001) Angle = 0.0001f;
+                MicPositions[AngleDivision] =
+                    CalcSweepPosition(PolarInfo.fOnAxisX, PolarInfo.fOnAxisY, PolarInfo.fDistance,
+                                      PolarInfo.dwDirection, Angle);
+                Angle = Angle + AngleStepSize;
+            }
+        }
+        // Each driver's path to each point of the sweep is the same for every curve: formed
+        // with the first curve, used by all.
+        PISTONPATH Paths[DRIVERS][POLARANGLES];
+        COMPLEX Pressures[POLARPASSVALUES];
+
         for (UINT CurveNum = 0; CurveNum < PolarInfo.uNumCurves; ++CurveNum) {
             hDataSet = lpGraphInfo->hDataSet[CurveNum];
             lpData = static_cast<float*>(GlobalLock(hDataSet));
@@ -268,6 +307,29 @@ ERR CalcCurPolarData() {
                 Result = 200;
                 goto done;
             }
+
+            // The curve's steps, each snapped to its nearest bin. Near 20 kHz a raised
+            // BinsPerCurve can carry the position past the last bin; the nearest-bin lookup
+            // keeps the frequency on the grid.
+            DWORD StepBins[MAXPOLARSTEPS];
+            float StepWaveNumbers[MAXPOLARSTEPS];
+            float FirstFreq = 0.0f;
+            float LastFreq = 0.0f;
+            {
+                float CurBin = StartBin + CurveNum * BinsPerCurve;
+                for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
+                    float CurFreq = GridFreq(CurBin, Ln20, LnStepSize);
+                    if (PolarInfo.dwCalcMethod == 1)
+                        CurFreq = static_cast<float>(PolarInfo.dwFreq[CurveNum]);
+                    StepBins[Step] = GetNearestFreqBinToFreq(CurFreq);
+                    CurFreq = GridFreq(static_cast<float>(StepBins[Step]), Ln20, LnStepSize);
+                    StepWaveNumbers[Step] = CalcWaveNumber(static_cast<DWORD>(CurFreq));
+                    if (Step == 0) FirstFreq = CurFreq;
+                    LastFreq = CurFreq;
+                    CurBin = CurBin + BinsPer12thOct;
+                }
+            }
+            bool Labelled = false;
 
             for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
                 if (!GetDriverCheckBoxStatus(Driver)) continue;
@@ -280,44 +342,46 @@ ERR CalcCurPolarData() {
                 Result = LockDriver(Driver, &Drv);
                 if (Result != 0) goto done;
                 const DRIVERINFO& Info = *Drv.lpDriverInfo;
-                const float a = Info.diamDiameter.fEffective / 2;
 
-                float Angle = -90.0f;
-                const float AngleStepSize = 1.0f;
-                for (int AngleDivision = 0; AngleDivision < POLARANGLES; ++AngleDivision) {
-                    // Straight ahead is taken a hair off the axis; the angles after it keep
-                    // the extra 0.0001 degree through the accumulation.
-                    if (-0.001 < Angle && Angle < 0.001) Angle = 0.0001f;
-                    const POSITION MicPosition =
-                        CalcSweepPosition(PolarInfo.fOnAxisX, PolarInfo.fOnAxisY,
-                                          PolarInfo.fDistance, PolarInfo.dwDirection, Angle);
-                    const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
-                    const float r = GetDistancer(Info.posPosition, MicPosition);
+                // The curve's frequency: its first step's, or with averages the mean of its
+                // first and last step's.
+                if (!Labelled) {
+                    lpGraphInfo->fCurveInfo[CurveNum][0] = FirstFreq;
+                    if (PolarInfo.dwCalcMethod == 2)
+                        lpGraphInfo->fCurveInfo[CurveNum][0] =
+                            (lpGraphInfo->fCurveInfo[CurveNum][0] + LastFreq) / 2;
+                    Labelled = true;
+                }
 
-                    // Near 20 kHz a raised BinsPerCurve can carry this position past the last
-                    // bin; the nearest-bin lookup below keeps the frequency on the grid.
-                    float CurBin = StartBin + CurveNum * BinsPerCurve;
-                    for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
-                        float CurFreq = GridFreq(CurBin, Ln20, LnStepSize);
-                        if (PolarInfo.dwCalcMethod == 1)
-                            CurFreq = static_cast<float>(PolarInfo.dwFreq[CurveNum]);
-                        const DWORD Bin = GetNearestFreqBinToFreq(CurFreq);
-                        CurFreq = GridFreq(static_cast<float>(Bin), Ln20, LnStepSize);
-
-                        if (Step == 0) lpGraphInfo->fCurveInfo[CurveNum][0] = CurFreq;
-                        if (PolarInfo.dwCalcMethod == 2 && Step == StepsPerCurve - 1)
-                            lpGraphInfo->fCurveInfo[CurveNum][0] =
-                                (lpGraphInfo->fCurveInfo[CurveNum][0] + CurFreq) / 2;
-
-                        COMPLEX CmplxPressure =
-                            CalcSoundPressure(static_cast<DWORD>(CurFreq), r, Theta, a,
-                                              Info.fRelEfficiency, 0.0f) *
-                            Drv.lpTotalFreqResp[Bin];
-                        CmplxPressure = LiftFromZero(CmplxPressure, 0.00001);
-                        lpSum[AngleDivision * StepsPerCurve + Step] += CmplxPressure;
-                        CurBin = CurBin + BinsPer12thOct;
+                PISTONPATH* DriverPaths = Paths[Driver - 1];
+                if (CurveNum == 0) {
+                    const float a = Info.diamDiameter.fEffective / 2;
+                    for (int AngleDivision = 0; AngleDivision < POLARANGLES; ++AngleDivision) {
+                        const POSITION& MicPosition = MicPositions[AngleDivision];
+                        const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
+                        const float r = GetDistancer(Info.posPosition, MicPosition);
+                        DriverPaths[AngleDivision] =
+                            CalcPistonPath(r, Theta, a, Info.fRelEfficiency, 0.0f);
                     }
-                    Angle = Angle + AngleStepSize;
+                }
+
+                // Several angles to a pass of the piston loop keep its passes long.
+                const int AnglesPerPass = static_cast<int>(POLARPASSVALUES / StepsPerCurve);
+                for (int First = 0; First < POLARANGLES; First += AnglesPerPass) {
+                    const int Angles =
+                        POLARANGLES - First < AnglesPerPass ? POLARANGLES - First : AnglesPerPass;
+                    CalcPistonPressureRows(&DriverPaths[First], static_cast<DWORD>(Angles),
+                                           StepWaveNumbers, StepsPerCurve, Pressures);
+                    for (int Angle = 0; Angle < Angles; ++Angle) {
+                        const COMPLEX* AnglePressures = Pressures + Angle * StepsPerCurve;
+                        COMPLEX* AngleSum = lpSum + (First + Angle) * StepsPerCurve;
+                        for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
+                            COMPLEX CmplxPressure =
+                                AnglePressures[Step] * Drv.lpTotalFreqResp[StepBins[Step]];
+                            CmplxPressure = LiftFromZero(CmplxPressure, 0.00001);
+                            AngleSum[Step] += CmplxPressure;
+                        }
+                    }
                 }
                 UnlockDriver(&Drv);
             }
@@ -417,6 +481,10 @@ ERR CalcDirectivity() {
         const float DeltaAngle = DirInfo.dwResolution == 2 ? 2.0f : 15.0f;
         const int TotalSteps = static_cast<int>(180 / DeltaAngle);
 
+        float WaveNumbers[FREQDIVISIONS];
+        CalcGridWaveNumbers(Ln20, LnStepSize, WaveNumbers);
+        COMPLEX Pressures[FREQDIVISIONS];
+
         for (int AngleStep = 0; AngleStep <= TotalSteps; ++AngleStep) {
             // The on-axis intensity comes from this replaced angle.
             if (-0.00001 < Angle && Angle < 0.00001) Angle = 0.00001f;
@@ -424,11 +492,14 @@ ERR CalcDirectivity() {
                                                            DirInfo.fDistance, DirInfo.dwType,
                                                            Angle);
 
+            // "Angle: %.1f , Driver: %u", the angle formatted once for all its drivers.
+            char Status[64];
+            const int AngleTextLength = std::snprintf(
+                Status, sizeof Status, "Angle: %.1f , Driver: ", static_cast<double>(Angle));
             for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
                 if (!GetDriverCheckBoxStatus(Driver)) continue;
-                char Status[64];
-                std::snprintf(Status, sizeof Status, "Angle: %.1f , Driver: %u",
-                              static_cast<double>(Angle), static_cast<unsigned>(Driver));
+                std::snprintf(Status + AngleTextLength, sizeof Status - AngleTextLength, "%u",
+                              static_cast<unsigned>(Driver));
                 ShowCalcStatus(Status);
 
                 LOCKEDDRIVER Drv;
@@ -439,25 +510,25 @@ ERR CalcDirectivity() {
                 const float r = GetDistancer(Info.posPosition, MicPosition);
                 const float a = Info.diamDiameter.fEffective / 2;
 
+                const PISTONPATH Path = CalcPistonPath(r, Theta, a, Info.fRelEfficiency, 0.0f);
+                CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
                 for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
-                    const float CurFreq = GridFreq(static_cast<float>(FreqBin), Ln20, LnStepSize);
-                    const COMPLEX CmplxPressure =
-                        CalcSoundPressure(static_cast<DWORD>(CurFreq), r, Theta, a,
-                                          Info.fRelEfficiency, 0.0f) *
-                        Drv.lpTotalFreqResp[FreqBin];
+                    const COMPLEX CmplxPressure = Pressures[FreqBin] * Drv.lpTotalFreqResp[FreqBin];
                     lpSum[FreqBin] += CmplxPressure;
                 }
                 UnlockDriver(&Drv);
             }
 
+            // The half space as rings round the sweep's axis: each angle weighs by its ring's
+            // circumference.
+            const double RingWeight = std::fabs(std::sin(Angle / 57.3));
+            const bool OnAxis = std::fabs(Angle) < 0.1;
             for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
                 const COMPLEX P = LiftFromZero(lpSum[FreqBin], 0.0000001);
                 const float Pressure = static_cast<float>(std::norm(P));
-                if (std::fabs(Angle) < 0.1) lpPressSum[2 * FreqBin + 1] = Pressure;
-                // The half space as rings round the sweep's axis: each angle weighs by its
-                // ring's circumference.
-                lpPressSum[2 * FreqBin] = static_cast<float>(
-                    lpPressSum[2 * FreqBin] + Pressure * std::fabs(std::sin(Angle / 57.3)));
+                if (OnAxis) lpPressSum[2 * FreqBin + 1] = Pressure;
+                lpPressSum[2 * FreqBin] =
+                    static_cast<float>(lpPressSum[2 * FreqBin] + Pressure * RingWeight);
                 lpSum[FreqBin] = COMPLEX(0.0, 0.0);
             }
             Angle = Angle + DeltaAngle;

@@ -395,9 +395,15 @@ PISTONPATH CalcPistonPath(float r, float Theta, float a, float Efficiency,
 float CalcWaveNumber(DWORD Freq);
 void CalcPistonPressures(const PISTONPATH* Path, const float* WaveNumbers, DWORD Count,
                          COMPLEX* Pressures);
+// The same for Rows paths at once: Pressures[Row * Count + i] for path Paths[Row].
+void CalcPistonPressureRows(const PISTONPATH* Paths, DWORD Rows, const float* WaveNumbers,
+                            DWORD Count, COMPLEX* Pressures);
 // Pressures[i] = std::polar(Magnitudes[i], PhaseAngles[i]) for i < Count, bit for bit, faster.
 void CalcPhaseFactors(const double* Magnitudes, const double* PhaseAngles, DWORD Count,
                       COMPLEX* Pressures);
+// The piston loop uses the processor's vector units (AVX2, FMA) where it has them; off, it
+// runs the plain x86-64 code. Either way the numbers are the same; tests compare the two.
+void SetEngineVectorUnits(bool On);
 
 // ================================================================================================
 // bafclcpr: frequency response, polar and directivity calculations

@@ -1,0 +1,701 @@
+// Application shell: the entry point, the main window, the command dispatcher and the window
+// procedures of the driver and overlay panes.
+#include "include/baffle.h"
+#include "platform/windows.h"
+#include "resources/strings.h"
+
+namespace {
+
+// ---- Module state, with the values it has at program start ------------------------------------
+HWND hMainWnd = 0;
+HWND hPrjWnd = 0;
+HWND hOlayWnd = 0;
+HWND hBafWnd = 0;
+RECT MainRect = {0, 0, 0, 0};
+HMENU hClosedPrjMenu = 0;
+HMENU hOpenPrjMenu = 0;
+int bFirstTime = 1;
+int ProjectOpen = 0;
+int bValidProjectPath = 0;
+HCURSOR hCursor = 0;
+
+// The pane procedures' own first-time flags.
+int bPrjFirstTime = 1;
+int bOlayFirstTime = 1;
+
+constexpr char szHelpFile[] = "QUORVEL.HLP";
+constexpr double RIGHTCOLUMNPART = 5.7;  // the right column is a 5.7th of the width
+constexpr double BOTTOMSTRIPPART = 3.0;  // the driver strip is a third of the height
+
+typedef ERR (*GRAPHPROC)(HWND hWnd, UINT GraphMode, UINT ColorMode);
+
+// The graph procedure of a graph type, nullptr for any other value.
+GRAPHPROC GraphProcOfType(DWORD dwType) {
+    switch (dwType) {
+        case 1: return GraphAmpRespProc;
+        case 2: return GraphPhaseRespProc;
+        case 4: return GraphPolarDirProc;
+        case 8: return GraphDirProc;
+        default: return nullptr;
+    }
+}
+
+HINSTANCE InstanceOf(HWND hWnd) { return GetWindowWord(hWnd, GWW_HINSTANCE); }
+
+// File operations and project commands show nothing for 1: the user cancelled.
+void ShowUnlessCancelled(HWND hWnd, ERR Result) {
+    if (Result != 0 && Result != 1) StdErr(hWnd, Result);
+}
+
+void ShowIfFailed(HWND hWnd, ERR Result) {
+    if (Result != 0) StdErr(hWnd, Result);
+}
+
+void SetArrowCursor() {
+    hCursor = LoadCursor(0, IDC_ARROW);
+    SetCursor(hCursor);
+}
+
+void ShowPanes(int nCmdShow) {
+    ShowWindow(hPrjWnd, nCmdShow);
+    ShowWindow(hOlayWnd, nCmdShow);
+    ShowWindow(hBafWnd, nCmdShow);
+}
+
+void RepaintDriverViews() {
+    UpdatePrjGraphics(hPrjWnd);
+    UpdateBaffleWndGraphics(hBafWnd);
+}
+
+// ---- Window classes --------------------------------------------------------------------------------
+
+BOOL RegisterQuorvelClasses(HINSTANCE hInstance) {
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MAINWNDPROC;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIcon(hInstance, "AcMainWndIcon");
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszMenuName = "MainWndClosedPrjMenu";
+    wc.lpszClassName = "MainWndClass";
+    if (!RegisterClass(&wc)) return FALSE;
+
+    const struct {
+        const char* lpszClassName;
+        WNDPROC lpfnWndProc;
+        LPCSTR lpszCursor;
+    } Panes[] = {
+        {"PrjWndClass", PRJWNDPROC, IDC_ARROW},
+        {"OlayWndClass", OLAYWNDPROC, IDC_ARROW},
+        {"BafWndClass", BAFWNDPROC, IDC_CROSS},
+    };
+    for (const auto& Pane : Panes) {
+        WNDCLASS pc{};
+        pc.style = CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        pc.lpfnWndProc = Pane.lpfnWndProc;
+        pc.hInstance = hInstance;
+        pc.hCursor = LoadCursor(0, Pane.lpszCursor);
+        pc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+        pc.lpszClassName = Pane.lpszClassName;
+        if (!RegisterClass(&pc)) return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- Main window: creation, painting, keys, closing -----------------------------------------------
+
+// The panes' places, from MainRect (W its right, H its bottom edge), in floating point and
+// truncated toward zero.
+struct PANEPLACE {
+    int x, y, cx, cy;
+};
+
+PANEPLACE PrjWndPlace() {
+    const double W = MainRect.right, H = MainRect.bottom;
+    return {0, static_cast<int>(H - H / BOTTOMSTRIPPART), static_cast<int>(W),
+            static_cast<int>(H / BOTTOMSTRIPPART)};
+}
+
+PANEPLACE OlayWndPlace() {
+    const double W = MainRect.right, H = MainRect.bottom;
+    return {static_cast<int>(W - W / RIGHTCOLUMNPART), 0, static_cast<int>(W / RIGHTCOLUMNPART),
+            static_cast<int>(H / BOTTOMSTRIPPART)};
+}
+
+PANEPLACE BafWndPlace() {
+    const double W = MainRect.right, H = MainRect.bottom;
+    return {static_cast<int>(W - W / RIGHTCOLUMNPART), static_cast<int>(H / BOTTOMSTRIPPART),
+            static_cast<int>(W / RIGHTCOLUMNPART), static_cast<int>(H / BOTTOMSTRIPPART)};
+}
+
+HWND CreatePane(HWND hParent, HINSTANCE hInstance, const char* lpszClass, const char* lpszCaption,
+                const PANEPLACE& Place) {
+    const HWND hPane = CreateWindow(lpszClass, lpszCaption, WS_CHILD | WS_CAPTION, Place.x,
+                                    Place.y, Place.cx, Place.cy, hParent, 0, hInstance, nullptr);
+    ShowWindow(hPane, SW_HIDE);
+    return hPane;
+}
+
+void CreateMainWnd(HWND hWnd, HINSTANCE hInstance) {
+    bFirstTime = 0;
+    hMainWnd = hWnd;
+    SetMainWndHndl(hWnd);
+    GetClientRect(hWnd, &MainRect);
+    hPrjWnd = CreatePane(hWnd, hInstance, "PrjWndClass", "Drivers", PrjWndPlace());
+    hOlayWnd = CreatePane(hWnd, hInstance, "OlayWndClass", "Overlays", OlayWndPlace());
+    hBafWnd = CreatePane(hWnd, hInstance, "BafWndClass", "Driver Layout", BafWndPlace());
+    hClosedPrjMenu = GetMenu(hWnd);
+    hOpenPrjMenu = LoadMenu(hInstance, "MainWndOpenPrjMenu");
+}
+
+void PaintMainWnd(HWND hWnd) {
+    PAINTSTRUCT ps;
+    const HDC hDC = BeginPaint(hWnd, &ps);
+    if (!ProjectOpen) {
+        const HBITMAP hLogo = LoadBitmap(InstanceOf(hWnd), "velmoralogo");
+        const HDC hMemDC = CreateCompatibleDC(hDC);
+        const HGDIOBJ hOldBitmap = SelectObject(hMemDC, hLogo);
+        RECT Client;
+        GetClientRect(hWnd, &Client);
+        BitBlt(hDC, static_cast<int>(Client.right / 2.0 - 150.0),
+               static_cast<int>(Client.bottom / 2.0 - 200.0), 300, 400, hMemDC, 0, 0, SRCCOPY);
+        SelectObject(hMemDC, hOldBitmap);
+        DeleteDC(hMemDC);
+        DeleteObject(hLogo);
+    } else if (GetCurGraphType() != 0) {
+        if (const GRAPHPROC Proc = GraphProcOfType(GetCurGraphType())) {
+            ShowIfFailed(hWnd, Proc(hWnd, 1, 1));
+        }
+        UpdateBaffleWndGraphics(hBafWnd);
+    }
+    EndPaint(hWnd, &ps);
+}
+
+void KeyDownInMainWnd(WPARAM wKey) {
+    switch (wKey) {
+        case VK_UP:
+        case VK_DOWN: {
+            const UINT Driver = GetDriverInFocus();
+            if (wKey == VK_UP && Driver > 1) SetDriverInFocus(Driver - 1);
+            if (wKey == VK_DOWN && Driver < DRIVERS) SetDriverInFocus(Driver + 1);
+            RepaintDriverViews();
+            break;
+        }
+        case VK_RETURN:
+            // Resolved by the driver pane like any double click on its top line.
+            SendMessage(hPrjWnd, WM_LBUTTONDBLCLK, 0, 0);
+            break;
+        default: break;
+    }
+}
+
+// Back to no project: menu, panes, memory, overlays, counts and check boxes.
+void ProjectTeardown(HWND hWnd) {
+    SetMenu(hWnd, hClosedPrjMenu);
+    ShowPanes(SW_HIDE);
+    // A drag still under way belongs to a driver that is about to go.
+    ForgetDriverMovesFrom(1);
+    FreeAllMemoryForDrivers();
+    for (UINT Graph = 0; Graph <= MAXOVERLAYS; ++Graph) FreeGraphInfoHndl(Graph);
+    ResetOverlays();
+    ResetCurDriverCount();
+    ResetAllDriverCheckBoxes();
+    SetCurMicNum(1);
+    EraseMainWndGraphArea(1);
+    SetWindowText(hWnd, "Quorvel");
+    ProjectOpen = 0;
+}
+
+// The save question of closing: TRUE when closing may go on.
+BOOL OfferToSave(HWND hWnd) {
+    if (!ProjectOpen) return TRUE;
+    const int Answer = MessageBox(hWnd, szSaveBeforeClosing, szSaveBeforeClosingCaption,
+                                  MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (Answer == IDCANCEL) return FALSE;
+    if (Answer == IDYES) {
+        const ERR Result = SaveProject(hWnd, 0);
+        if (Result != 0) {
+            ShowUnlessCancelled(hWnd, Result);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CloseMainWnd(HWND hWnd) {
+    if (!OfferToSave(hWnd)) return;
+    ProjectTeardown(hWnd);
+    DestroyWindow(hWnd);
+}
+
+void DestroyMainWnd(HWND hWnd) {
+    FreeAllMemoryForDrivers();
+    FreeDriverInfoHndl(TEMPDRIVER);
+    FreeGraphInfoHndl(0);
+    // The menu that is not on the window would be left behind; the attached one goes with it.
+    DestroyMenu(GetMenu(hWnd) == hOpenPrjMenu ? hClosedPrjMenu : hOpenPrjMenu);
+    // The creation work belongs to this window: a new main window does it again.
+    hMainWnd = hPrjWnd = hOlayWnd = hBafWnd = 0;
+    hClosedPrjMenu = hOpenPrjMenu = 0;
+    bFirstTime = 1;
+    ProjectOpen = 0;
+    bValidProjectPath = 0;
+    PostQuitMessage(0);
+}
+
+// ---- Commands ------------------------------------------------------------------------------------------
+
+void PutPlottingAreaMenuInStep(UINT Area) {
+    EnableMenuItem(hOpenPrjMenu, IDM_PARTSCREEN,
+                   MF_BYCOMMAND | (Area == PARTSCREEN ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(hOpenPrjMenu, IDM_FULLSCREEN,
+                   MF_BYCOMMAND | (Area == FULLSCREEN ? MF_GRAYED : MF_ENABLED));
+}
+
+// What New Project and Open Project start from. The baffle size stays.
+void ResetProject(HWND hWnd) {
+    ResetAllMics();
+    ResetPolarInfo();
+    ResetDirInfo();
+    ResetAllDriverCheckBoxes();
+    ResetCurResponseFileInfo();
+    SetOLayCheckBoxStatus(0, 1);
+    SetCurMicNum(1);
+    SetScreenArea(PARTSCREEN);
+    PutPlottingAreaMenuInStep(PARTSCREEN);
+    SetCurGraphType(0);
+    ShowIfFailed(hWnd, FreeAllMemoryForDrivers());
+    ResetOverlays();
+    ResetCurDriverCount();
+    SetDriverInFocus(1);
+}
+
+void NewProject(HWND hWnd) {
+    SetMenu(hWnd, hOpenPrjMenu);
+    ShowPanes(SW_SHOWNORMAL);
+    ResetProject(hWnd);
+    ProjectOpen = 1;
+    bValidProjectPath = 0;
+    EraseMainWndGraphArea(1);
+    UpdateBaffleWndGraphics(hBafWnd);
+}
+
+void OpenProjectCommand(HWND hWnd) {
+    ResetProject(hWnd);
+    const ERR Result = OpenProject(hWnd);
+    if (Result != 0) {
+        ShowUnlessCancelled(hWnd, Result);
+        // Nothing half-loaded may stay: with no project open this closes without a question.
+        SendMessage(hWnd, WM_COMMAND, IDM_CLOSEPROJECT, 0);
+        return;
+    }
+    SetMenu(hWnd, hOpenPrjMenu);
+    ShowPanes(SW_SHOWNORMAL);
+    ProjectOpen = 1;
+    bValidProjectPath = 1;
+    InvalidateRect(hWnd, nullptr, TRUE);
+    EraseMainWndGraphArea(1);
+    UpdateBaffleWndGraphics(hBafWnd);
+}
+
+void CloseProjectCommand(HWND hWnd) {
+    if (!OfferToSave(hWnd)) return;
+    ProjectTeardown(hWnd);
+    bValidProjectPath = 0;
+    EraseMainWndGraphArea(1);
+    InvalidateRect(hWnd, nullptr, TRUE);
+}
+
+void SaveCommand(HWND hWnd, BOOL bOverwrite) {
+    const ERR Result = SaveProject(hWnd, bOverwrite);
+    if (Result != 0) {
+        ShowUnlessCancelled(hWnd, Result);
+        return;
+    }
+    bValidProjectPath = 1;
+}
+
+// Steps 1 to 3 of Import Driver and Create Driver: a new slot at the top of the list, in
+// focus. Returns the slot, or 0 after showing why there is none (nothing is left changed).
+UINT AddDriverSlot(HWND hWnd, UINT PreviousFocus) {
+    const ERR Counted = IncCurDriverCount();
+    if (Counted != 0) {
+        StdErr(hWnd, Counted);
+        return 0;
+    }
+    SetDriverInFocus(GetCurDriverCount());
+    const UINT Driver = GetDriverInFocus();
+    const ERR Allocated = AllocNewDriverInfoHndl(Driver);
+    if (Allocated != 0) {
+        StdErr(hWnd, Allocated);
+        DecCurDriverCount();
+        SetDriverInFocus(PreviousFocus);
+        return 0;
+    }
+    return Driver;
+}
+
+// A failed or cancelled new driver leaves the list as it was, focus included.
+void DropNewDriver(UINT Driver, UINT PreviousFocus) {
+    FreeDriverInfoHndl(Driver);
+    DecCurDriverCount();
+    SetDriverInFocus(PreviousFocus);
+}
+
+void ImportDriverCommand(HWND hWnd) {
+    const UINT PreviousFocus = GetDriverInFocus();
+    const UINT Driver = AddDriverSlot(hWnd, PreviousFocus);
+    if (Driver == 0) return;
+    const ERR Result = ImportDriverFromFile(hWnd, GetDriverInfoHndl(Driver));
+    if (Result != 0) {
+        ShowUnlessCancelled(hWnd, Result);
+        DropNewDriver(Driver, PreviousFocus);
+        return;
+    }
+    SetDriverCheckBoxStatus(GetCurDriverCount(), 1);
+    RepaintDriverViews();
+}
+
+void CreateDriverCommand(HWND hWnd) {
+    const UINT PreviousFocus = GetDriverInFocus();
+    const UINT Driver = AddDriverSlot(hWnd, PreviousFocus);
+    if (Driver == 0) return;
+    if (DialogBox(InstanceOf(hWnd), "EditDriverDlg", hWnd, EDITDRIVERDLGPROC) == 0)
+        DropNewDriver(Driver, PreviousFocus);
+    else
+        SetDriverCheckBoxStatus(GetCurDriverCount(), 1);
+    RepaintDriverViews();
+}
+
+void ExportDriverCommand(HWND hWnd) {
+    const UINT Driver = GetDriverInFocus();
+    if (GetDriverSlotStatus(Driver) == 1)
+        ShowUnlessCancelled(hWnd, ExportDriverToFile(hWnd, GetDriverInfoHndl(Driver)));
+    else
+        StdErr(hWnd, 21);
+}
+
+void EditDriverCommand(HWND hWnd) {
+    if (GetDriverSlotStatus(GetDriverInFocus()) == 1)
+        DialogBox(InstanceOf(hWnd), "EditDriverDlg", hWnd, EDITDRIVERDLGPROC);
+    RepaintDriverViews();
+}
+
+void DeleteDriverCommand(HWND hWnd) {
+    const UINT Driver = GetDriverInFocus();
+    if (GetDriverSlotStatus(Driver) == 1) {
+        if (MessageBox(hWnd, szDeleteDriver, szDeleteDriverCaption,
+                       MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+            // The drivers above move down one slot: a drag or undo point there is stale.
+            ForgetDriverMovesFrom(Driver);
+            DeleteDriver(Driver);
+        }
+    } else {
+        StdErr(hWnd, 21);
+    }
+    RepaintDriverViews();
+}
+
+ERR CalculateForPlot(UINT uCommand) {
+    switch (uCommand) {
+        case IDM_PLOTAMPRESP: return CalcFreqResp(1);
+        case IDM_PLOTPHASERESP: return CalcFreqResp(2);
+        case IDM_PLOTPOLAR: return CalcCurPolarData();
+        default: return CalcDirectivity();
+    }
+}
+
+void PlotCommand(HWND hWnd, UINT uCommand) {
+    static constexpr DWORD GraphTypes[] = {1, 2, 4, 8};
+    const DWORD dwType = GraphTypes[uCommand - IDM_PLOTAMPRESP];
+    if (GetCurDriverCount() == 0 || !AreThereAnyDriversOn()) {
+        StdErr(hWnd, 205);
+        return;
+    }
+    hCursor = LoadCursor(0, IDC_WAIT);
+    SetCursor(hCursor);
+    ERR Result = CalculateForPlot(uCommand);
+    if (Result != 0) {
+        SetArrowCursor();
+        StdErr(hWnd, Result);
+        return;
+    }
+    SetOLayCheckBoxStatus(0, 1);
+    Result = GraphProcOfType(dwType)(hWnd, 1, 1);
+    if (Result != 0) {
+        SetArrowCursor();
+        StdErr(hWnd, Result);
+        return;
+    }
+    SetCurGraphType(dwType);
+    InvalidateRect(hOlayWnd, nullptr, TRUE);
+    UpdateBaffleWndGraphics(hBafWnd);
+    SetArrowCursor();
+}
+
+void PlotSelectedGraphs(HWND hWnd) {
+    for (UINT Graph = 0; Graph <= MAXOVERLAYS; ++Graph) {
+        const HGLOBAL hGraphInfo = GetGraphInfoHndl(Graph);
+        if (hGraphInfo == 0 || !GetOLayCheckBoxStatus(Graph)) continue;
+        const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
+        if (lpGraphInfo == nullptr) {
+            StdErr(hWnd, 203);
+            return;
+        }
+        SetCurGraphType(lpGraphInfo->dwType);
+        GlobalUnlock(hGraphInfo);
+        SendMessage(hWnd, WM_PAINT, 0, 0);
+        return;
+    }
+}
+
+void SetPlottingArea(HWND hWnd, UINT Area) {
+    SetScreenArea(Area);
+    ShowPanes(Area == PARTSCREEN ? SW_SHOWNORMAL : SW_HIDE);
+    PutPlottingAreaMenuInStep(Area);
+    InvalidateRect(hWnd, nullptr, TRUE);
+}
+
+void RunSetupDialog(HWND hWnd, const char* lpszTemplate, DLGPROC lpfnDlgProc) {
+    DialogBox(InstanceOf(hWnd), lpszTemplate, hWnd, lpfnDlgProc);
+}
+
+void DeleteOverlayCommand(HWND hWnd) {
+    const UINT OLay = GetOLayInFocus();
+    if (OLay != 0) DeleteOverlay(OLay);
+    else StdErr(hWnd, 223);
+    InvalidateRect(hOlayWnd, nullptr, TRUE);
+}
+
+void ImportOverlayCommand(HWND hWnd) {
+    const ERR Counted = IncOverlayCount();
+    if (Counted != 0) {
+        StdErr(hWnd, Counted);
+        return;
+    }
+    const UINT OLay = GetOverlayCount();
+    if (GetGraphInfoHndl(OLay) == 0) {
+        const ERR Result = ImportGraphFromFile(hWnd, OLay);
+        if (Result != 0) {
+            DecOverlayCount();
+            ShowUnlessCancelled(hWnd, Result);
+        }
+    }
+    InvalidateRect(hOlayWnd, nullptr, TRUE);
+}
+
+void ExportGraphCommand(HWND hWnd) {
+    const HGLOBAL hGraphInfo = GetGraphInfoHndl(GetOLayInFocus());
+    if (hGraphInfo != 0) ShowUnlessCancelled(hWnd, ExportGraphToFile(hWnd, hGraphInfo));
+    else StdErr(hWnd, 223);
+}
+
+void PrintGraphCommand(HWND hWnd) {
+    const GRAPHPROC Proc = GraphProcOfType(GetCurGraphType());
+    if (Proc == nullptr) return;
+    const int Answer =
+        MessageBox(hWnd, szConvertToBW, szConvertToBWCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (Answer == IDCANCEL) return;
+    ShowIfFailed(hWnd, Proc(hWnd, 2, Answer == IDYES ? 2 : 1));
+}
+
+// Commands that act only while a project is open.
+bool NeedsProject(UINT uCommand) {
+    switch (uCommand) {
+        case IDM_NEWPROJECT:
+        case IDM_OPENPROJECT:
+        case IDM_EXIT:
+        case IDM_CLOSEPROJECT:
+        case IDM_ABOUT:
+        case IDM_HELPINDEX:
+        case IDM_HELPONHELP: return false;
+        default: return true;
+    }
+}
+
+void DispatchCommand(HWND hWnd, UINT uCommand) {
+    if (NeedsProject(uCommand) && !ProjectOpen) return;
+    switch (uCommand) {
+        case IDM_NEWPROJECT: NewProject(hWnd); break;
+        case IDM_OPENPROJECT: OpenProjectCommand(hWnd); break;
+        case IDM_EXIT: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
+        case IDM_SAVE: SaveCommand(hWnd, bValidProjectPath); break;
+        case IDM_SAVEAS: SaveCommand(hWnd, 0); break;
+        case IDM_CLOSEPROJECT: CloseProjectCommand(hWnd); break;
+        case IDM_IMPORTDRIVER: ImportDriverCommand(hWnd); break;
+        case IDM_EXPORTDRIVER: ExportDriverCommand(hWnd); break;
+        case IDM_CREATEDRIVER: CreateDriverCommand(hWnd); break;
+        case IDM_DELETEDRIVER: DeleteDriverCommand(hWnd); break;
+        case IDM_EDITDRIVER: EditDriverCommand(hWnd); break;
+        case IDM_PLOTAMPRESP:
+        case IDM_PLOTPHASERESP:
+        case IDM_PLOTPOLAR:
+        case IDM_PLOTDIR: PlotCommand(hWnd, uCommand); break;
+        case IDM_PLOTSELECTED: PlotSelectedGraphs(hWnd); break;
+        case IDM_BAFFLESETUP:
+            RunSetupDialog(hWnd, "BaffleSetupDlg", BAFFLESETUPDLGPROC);
+            UpdateBaffleWndGraphics(hBafWnd);
+            break;
+        case IDM_FREQRESPSETUP: RunSetupDialog(hWnd, "FreqRespSetupDlg", FREQRESPSETUPDLGPROC); break;
+        case IDM_POLARSETUP: RunSetupDialog(hWnd, "PolarSetupDlg", POLARSETUPDLGPROC); break;
+        case IDM_DIRSETUP: RunSetupDialog(hWnd, "DirSetupDlg", DIRSETUPDLGPROC); break;
+        case IDM_PARTSCREEN: SetPlottingArea(hWnd, PARTSCREEN); break;
+        case IDM_FULLSCREEN: SetPlottingArea(hWnd, FULLSCREEN); break;
+        case IDM_SAVEOVERLAY:
+            ShowIfFailed(hWnd, SaveCurrentGraphAsOverlay());
+            InvalidateRect(hOlayWnd, nullptr, TRUE);
+            break;
+        case IDM_DELETEOVERLAY: DeleteOverlayCommand(hWnd); break;
+        case IDM_IMPORTOVERLAY: ImportOverlayCommand(hWnd); break;
+        case IDM_EXPORTGRAPH: ExportGraphCommand(hWnd); break;
+        case IDM_ABOUT:
+            DialogBox(InstanceOf(hWnd), "AboutQuorvelDlg", hWnd, ABOUTQUORVELDLGPROC);
+            break;
+        case IDM_HELPINDEX: WinHelp(hWnd, szHelpFile, HELP_INDEX, 0); break;
+        case IDM_HELPONHELP: WinHelp(hWnd, szHelpFile, HELP_HELPONHELP, 0); break;
+        case IDM_PRINTERSETUP: ShowIfFailed(hWnd, RunPrinterSetup(hWnd)); break;
+        case IDM_PRINTGRAPH: PrintGraphCommand(hWnd); break;
+        case IDM_UNDODRIVERMOVE:
+            UndoLastDriverMove();
+            UpdateBaffleWndGraphics(hBafWnd);
+            break;
+        default: break;  // Print Driver Data and every unused number do nothing
+    }
+}
+
+// ---- Panes ------------------------------------------------------------------------------------------------
+
+// A pane dragged by its title bar goes straight back to its place.
+void PutPaneInPlace(HWND hWnd, const PANEPLACE& Place) {
+    MoveWindow(hWnd, Place.x, Place.y, Place.cx, Place.cy, TRUE);
+}
+
+}  // namespace
+
+// ---- Entry ---------------------------------------------------------------------------------------------------
+
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int nCmdShow) {
+    RegisterQuorvelResources();
+    if (!hPrevInstance && !RegisterQuorvelClasses(hInstance)) return 0;
+
+    const int cxScreen = GetSystemMetrics(SM_CXSCREEN);
+    const int cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    const HWND hWnd = CreateWindow("MainWndClass", "Quorvel", WS_OVERLAPPEDWINDOW, 0, 0, cxScreen,
+                                   cyScreen, 0, 0, hInstance, nullptr);
+    if (hWnd == 0) return 0;
+    hMainWnd = hWnd;
+    ShowWindow(hMainWnd, nCmdShow);
+    const HACCEL hAccel = LoadAccelerators(hInstance, "OpenPrjAccelerators");
+
+    MSG msg{};
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (TranslateAccelerator(hMainWnd, hAccel, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+LRESULT MAINWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
+    switch (unMessage) {
+        case WM_CREATE:
+            if (bFirstTime) CreateMainWnd(hWnd, reinterpret_cast<const CREATESTRUCT*>(lParam)->hInstance);
+            return 0;
+        case WM_PAINT: PaintMainWnd(hWnd); return 0;
+        case WM_KEYDOWN: KeyDownInMainWnd(wParam); return 0;
+        case WM_COMMAND: DispatchCommand(hWnd, wParam); return 0;
+        case WM_CLOSE: CloseMainWnd(hWnd); return 0;
+        case WM_DESTROY: DestroyMainWnd(hWnd); return 0;
+        default: return DefWindowProc(hWnd, unMessage, wParam, lParam);
+    }
+}
+
+LRESULT PRJWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
+    switch (unMessage) {
+        case WM_CREATE:
+            if (bPrjFirstTime) {
+                bPrjFirstTime = 0;
+                CreatePrjWndControls(hWnd);
+            }
+            PutPaneInPlace(hWnd, PrjWndPlace());
+            return 0;
+        case WM_MOVE: PutPaneInPlace(hWnd, PrjWndPlace()); return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hWnd, &ps);
+            UpdatePrjGraphics(hWnd);
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
+        case WM_DRAWITEM:
+            DrawPlotButtonFace(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return 0;
+        case WM_LBUTTONDOWN: {
+            const UINT Driver = WhichDriverSelected(hWnd, lParam);
+            if (Driver != 0) SetDriverInFocus(Driver);
+            UpdatePrjGraphics(hWnd);
+            UpdateBaffleWndGraphics(hBafWnd);
+            return 0;
+        }
+        case WM_LBUTTONDBLCLK: {
+            const UINT Driver = WhichDriverSelected(hWnd, lParam);
+            if (Driver == 0) return 0;
+            // An empty line makes a new driver, which goes into the first free slot.
+            SendMessage(GetMainWndHndl(), WM_COMMAND,
+                        GetDriverSlotStatus(Driver) == 1 ? IDM_EDITDRIVER : IDM_CREATEDRIVER, 0);
+            return 0;
+        }
+        case WM_COMMAND:
+            if (const UINT uCommand = GetPlotButtonCommand(wParam)) {
+                SendMessage(GetMainWndHndl(), WM_COMMAND, uCommand, 0);
+            } else if (wParam == 100) {
+                // A driver check box took the focus; the main window's keys need it back.
+                SetFocus(GetMainWndHndl());
+            }
+            return 0;
+        case WM_DESTROY:
+            FreePrjWndResources(hWnd);
+            bPrjFirstTime = 1;
+            return 0;
+        default: return DefWindowProc(hWnd, unMessage, wParam, lParam);
+    }
+}
+
+LRESULT OLAYWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
+    switch (unMessage) {
+        case WM_CREATE:
+            if (bOlayFirstTime) {
+                bOlayFirstTime = 0;
+                CreateOLayWndControls(hWnd);
+            }
+            return 0;
+        case WM_MOVE: PutPaneInPlace(hWnd, OlayWndPlace()); return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            const HDC hDC = BeginPaint(hWnd, &ps);
+            UpdateOLayGraphics(hDC);
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN: {
+            SetOLayInFocus(WhichOLaySelected(hWnd, lParam));
+            const HDC hDC = GetDC(hWnd);
+            UpdateOLayGraphics(hDC);
+            ReleaseDC(hWnd, hDC);
+            return 0;
+        }
+        case WM_DESTROY:
+            FreeOLayWndResources(hWnd);
+            bOlayFirstTime = 1;
+            return 0;
+        default: return DefWindowProc(hWnd, unMessage, wParam, lParam);
+    }
+}
+
+RECT GetMainRect() { return MainRect; }
+HWND GetPrjWndHndl() { return hPrjWnd; }
+HWND GetOlayWndHndl() { return hOlayWnd; }
+HWND GetBafWndHndl() { return hBafWnd; }
+BOOL IsProjectOpen() { return ProjectOpen; }
+BOOL HasValidProjectPath() { return bValidProjectPath; }
