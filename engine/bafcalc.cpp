@@ -268,7 +268,7 @@ double Bessj1(double x) {
 // to far below a unit in the last place, and a value is taken only when everything within 0.02
 // of a unit in the last place of it rounds to the same double. The libm's sin and cos are
 // correctly rounded for every value that far from a rounding boundary (its wrong roundings lie
-// within about 0.015 of one); tests/engine/test_phasefactors.cpp checks the outcome for every
+// within 0.016 of one); tests/engine/test_phasefactors.cpp checks the outcome for every
 // 32-bit float phase below 2^20 in magnitude (the calculations' phases are 32-bit floats). Any
 // other phase, and every value near a boundary, goes to std::polar.
 
@@ -717,4 +717,70 @@ COMPLEX CalcSoundPressure(DWORD Freq, float r, float Theta, float a, float Effic
     COMPLEX Pressure;
     CalcPistonPressures(&Path, &k, 1, &Pressure);
     return Pressure;
+}
+
+// ---- Sums of pressures --------------------------------------------------------------------------
+
+namespace {
+
+// The product of two complex values exactly as std::complex forms it (ar br - ai bi,
+// ar bi + ai br; where both parts come out NaN the library's full rules decide), then lifted
+// off zero as the calculations lift a cancelled sum.
+__attribute__((always_inline)) inline COMPLEX LiftedProduct(COMPLEX a, COMPLEX b, double Floor) {
+    COMPLEX p = a * b;
+    if (std::fabs(p.real()) < Floor && std::fabs(p.imag()) < Floor)
+        p = COMPLEX(p.real() + Floor, p.imag());
+    return p;
+}
+
+#ifdef QV_PHASE_AVX2
+// Two values at a time. Without FMA in the target the products and sums round one by one, as
+// the single ones do.
+__attribute__((target("avx2"))) void AddPressureProductsAvx2(const COMPLEX* Pressures,
+                                                              const COMPLEX* Responses,
+                                                              DWORD Count, double Floor,
+                                                              COMPLEX* Sums) {
+    const double* a = reinterpret_cast<const double*>(Pressures);
+    const double* b = reinterpret_cast<const double*>(Responses);
+    double* s = reinterpret_cast<double*>(Sums);
+    const __m256d SignBit = _mm256_set1_pd(-0.0);
+    const __m256d Floors = _mm256_set1_pd(Floor);
+    const __m256d RealLanes = _mm256_castsi256_pd(_mm256_set_epi64x(0, -1, 0, -1));
+    DWORD i = 0;
+    for (; i + 2 <= Count; i += 2) {
+        const __m256d A = _mm256_loadu_pd(a + 2 * i);
+        const __m256d B = _mm256_loadu_pd(b + 2 * i);
+        const __m256d ARe = _mm256_movedup_pd(A);        // ar ar
+        const __m256d AIm = _mm256_permute_pd(A, 0xF);   // ai ai
+        const __m256d BSwapped = _mm256_permute_pd(B, 0x5);  // bi br
+        // ar br - ai bi, ar bi + ai br
+        const __m256d p = _mm256_addsub_pd(_mm256_mul_pd(ARe, B), _mm256_mul_pd(AIm, BSwapped));
+        const __m256d IsNaN = _mm256_cmp_pd(p, p, _CMP_UNORD_Q);
+        if (_mm256_movemask_pd(IsNaN) != 0) {
+            for (DWORD j = i; j < i + 2; ++j)
+                Sums[j] += LiftedProduct(Pressures[j], Responses[j], Floor);
+            continue;
+        }
+        // Floor is added to the real part of a value whose two parts both lie below it.
+        const __m256d Small = _mm256_cmp_pd(_mm256_andnot_pd(SignBit, p), Floors, _CMP_LT_OQ);
+        const __m256d Lift =
+            _mm256_and_pd(_mm256_and_pd(Small, _mm256_permute_pd(Small, 0x5)), RealLanes);
+        const __m256d Lifted = _mm256_blendv_pd(p, _mm256_add_pd(p, Floors), Lift);
+        _mm256_storeu_pd(s + 2 * i, _mm256_add_pd(_mm256_loadu_pd(s + 2 * i), Lifted));
+    }
+    for (; i < Count; ++i) Sums[i] += LiftedProduct(Pressures[i], Responses[i], Floor);
+}
+#endif
+
+}  // namespace
+
+void AddPressureProducts(const COMPLEX* Pressures, const COMPLEX* Responses, DWORD Count,
+                         double Floor, COMPLEX* Sums) {
+#ifdef QV_PHASE_AVX2
+    if (VectorUnits && HaveAvx2Fma()) {
+        AddPressureProductsAvx2(Pressures, Responses, Count, Floor, Sums);
+        return;
+    }
+#endif
+    for (DWORD i = 0; i < Count; ++i) Sums[i] += LiftedProduct(Pressures[i], Responses[i], Floor);
 }

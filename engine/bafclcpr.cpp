@@ -184,10 +184,7 @@ ERR CalcFreqResp(DWORD RespType) {
                 const PISTONPATH Path =
                     CalcPistonPath(r, Theta, a, Info.fRelEfficiency, PhaseTimeCorrection);
                 CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
-                for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
-                    const COMPLEX CmplxPressure = Pressures[FreqBin] * Drv.lpTotalFreqResp[FreqBin];
-                    lpSum[FreqBin] += CmplxPressure;
-                }
+                AddPressureProducts(Pressures, Drv.lpTotalFreqResp, FREQDIVISIONS, 0.0, lpSum);
                 CurDeg = CurDeg + 5;
             }
             UnlockDriver(&Drv);
@@ -353,6 +350,11 @@ ERR CalcCurPolarData() {
                     Labelled = true;
                 }
 
+                // The driver's response at the curve's steps.
+                COMPLEX StepResponses[MAXPOLARSTEPS];
+                for (UINT Step = 0; Step < StepsPerCurve; ++Step)
+                    StepResponses[Step] = Drv.lpTotalFreqResp[StepBins[Step]];
+
                 PISTONPATH* DriverPaths = Paths[Driver - 1];
                 if (CurveNum == 0) {
                     const float a = Info.diamDiameter.fEffective / 2;
@@ -372,16 +374,11 @@ ERR CalcCurPolarData() {
                         POLARANGLES - First < AnglesPerPass ? POLARANGLES - First : AnglesPerPass;
                     CalcPistonPressureRows(&DriverPaths[First], static_cast<DWORD>(Angles),
                                            StepWaveNumbers, StepsPerCurve, Pressures);
-                    for (int Angle = 0; Angle < Angles; ++Angle) {
-                        const COMPLEX* AnglePressures = Pressures + Angle * StepsPerCurve;
-                        COMPLEX* AngleSum = lpSum + (First + Angle) * StepsPerCurve;
-                        for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
-                            COMPLEX CmplxPressure =
-                                AnglePressures[Step] * Drv.lpTotalFreqResp[StepBins[Step]];
-                            CmplxPressure = LiftFromZero(CmplxPressure, 0.00001);
-                            AngleSum[Step] += CmplxPressure;
-                        }
-                    }
+                    // Each step's product lifted off zero, then added.
+                    for (int Angle = 0; Angle < Angles; ++Angle)
+                        AddPressureProducts(Pressures + Angle * StepsPerCurve, StepResponses,
+                                            StepsPerCurve, 0.00001,
+                                            lpSum + (First + Angle) * StepsPerCurve);
                 }
                 UnlockDriver(&Drv);
             }
@@ -512,10 +509,7 @@ ERR CalcDirectivity() {
 
                 const PISTONPATH Path = CalcPistonPath(r, Theta, a, Info.fRelEfficiency, 0.0f);
                 CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
-                for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
-                    const COMPLEX CmplxPressure = Pressures[FreqBin] * Drv.lpTotalFreqResp[FreqBin];
-                    lpSum[FreqBin] += CmplxPressure;
-                }
+                AddPressureProducts(Pressures, Drv.lpTotalFreqResp, FREQDIVISIONS, 0.0, lpSum);
                 UnlockDriver(&Drv);
             }
 

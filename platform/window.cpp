@@ -81,7 +81,9 @@ public:
     ClientArea(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
         MarkWidget(this, hwnd);
         setMouseTracking(true);
-        setFocusPolicy(Qt::StrongFocus);
+        // A child window never takes the keyboard by being clicked, as on the original
+        // platform: the main window keeps its keys unless the program calls SetFocus.
+        setFocusPolicy(parent && parent->isWindow() ? Qt::StrongFocus : Qt::NoFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -408,6 +410,9 @@ HWND WindowOfWidget(const QWidget* widget) {
             HWND h = static_cast<HWND>(v.toInt());
             return FindWindowObj(h) ? h : 0;
         }
+        // Qt's own dialogs (file dialogs, message boxes) sit on the program's windows but are
+        // not part of them: their keys must not reach the window below.
+        if (p->isWindow()) return 0;
     }
     return 0;
 }

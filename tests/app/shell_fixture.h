@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "include/baffle.h"
@@ -61,7 +65,9 @@ public:
         hAccel = LoadAccelerators(PLATFORM_HINSTANCE, "OpenPrjAccelerators");
         RunQueue();
         KeepEditDriverScratchSlot();
-        TempDir = testing::TempDir();
+        // Files of this test only: suites of several builds may run at the same time.
+        TempDir = testing::TempDir() + "quorvel-shell-" + std::to_string(getpid()) + "/";
+        std::filesystem::create_directories(TempDir);
         BlocksAtStart = KernelLiveBlockCount();
         ObjectsAtStart = GdiLiveObjectCount();
     }
@@ -75,6 +81,8 @@ public:
         if (hMain != 0 && IsWindow(hMain)) {
             EXPECT_EQ(GdiLiveObjectCount(), ObjectsAtStart) << "a pen, brush, font or bitmap was left";
         }
+        std::error_code Ignored;
+        std::filesystem::remove_all(TempDir, Ignored);
         ResetModel();
         KeepEditDriverScratchSlot();  // a test that closed the program freed it
         EXPECT_EQ(KernelLiveBlockCount(), BlocksAtStart) << "blocks leaked";

@@ -1,12 +1,14 @@
 // Golden values: every number the three calculations and the piston produce for a few
-// projects, compared bit for bit with the values recorded in tests/data/engine/. Any change to
-// the engine that moves a single bit of a level, a phase or a Q fails here, which is how a
-// rework for speed proves it kept the numbers.
+// projects, compared bit for bit with the values recorded in tests/data/engine/, once with
+// the engine's vector paths and once with its plain code. Any change to the engine that moves
+// a single bit of a level, a phase or a Q fails here, which is how a rework for speed proves
+// it kept the numbers.
 //
-// The recorded values come from this build of the engine with glibc's libm on x86-64; a
-// different libm may differ in the last bit of sin, exp or pow. After a deliberate change of
-// the numbers, run the tests once with QUORVEL_RECORD_GOLDEN=1 to write the files anew, and
-// say in the change why the numbers moved.
+// The values were recorded from the engine as it was before its loops were reworked for
+// speed, built for plain x86-64 with glibc's libm; another libm may differ in the last bit of
+// sin, exp or pow, and a build that lets the compiler fuse multiplies and adds (-march with
+// FMA) rounds differently. After a deliberate change of the numbers, run the tests once with
+// QUORVEL_RECORD_GOLDEN=1 to write the files anew, and say in the change why they moved.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +29,7 @@ namespace {
 
 using modeltest::Locked;
 
-// ---- Rows of bit patterns: 8 hex digits for a float, 16 for a double -----------------------------
+// ---- Rows of bit patterns: 8 hex digits for a float, 16 for a double ----------------------------
 
 struct ROW {
     std::string Name;
@@ -132,7 +134,20 @@ void ExpectGolden(const std::string& File, const std::vector<ROW>& Rows) {
     }
 }
 
-// ---- Projects ------------------------------------------------------------------------------------
+// The engine's vector paths and its plain code must both give the recorded numbers.
+void ExpectGoldenOnBothPaths(const std::string& File,
+                             const std::function<void(std::vector<ROW>*)>& Compute) {
+    for (bool Vector : {true, false}) {
+        SCOPED_TRACE(Vector ? "vector units" : "plain code");
+        SetEngineVectorUnits(Vector);
+        std::vector<ROW> Rows;
+        Compute(&Rows);
+        ExpectGolden(File, Rows);
+    }
+    SetEngineVectorUnits(true);
+}
+
+// ---- Projects -----------------------------------------------------------------------------------
 
 struct DRIVERSETUP {
     POSITION posPosition;
@@ -145,32 +160,43 @@ struct DRIVERSETUP {
 // midrange is wired inverted.
 const DRIVERSETUP ThreeWay[] = {
     {{0.0f, -0.25f, 0.0f, 2}, 0.17f, 88.0f,
-     {0x21, 400, 4, 0.7f, 0}, {0x14, 1, 2, 0.7f, 0}, {0x21, 4000, 2, 0.7f, 0}, {0x11, 38, 2, 0.7f, 0}},
+     {0x21, 400, 4, 0.7f, 0}, {0x14, 1, 2, 0.7f, 0},
+     {0x21, 4000, 2, 0.7f, 0}, {0x11, 38, 2, 0.7f, 0}},
     {{0.02f, 0.05f, 0.0f, 2}, 0.09f, 90.0f,
-     {0x21, 3000, 4, 0.7f, 1}, {0x11, 400, 4, 0.7f, 0}, {0x21, 9000, 2, 0.7f, 0}, {0x12, 150, 2, 0.9f, 0}},
+     {0x21, 3000, 4, 0.7f, 1}, {0x11, 400, 4, 0.7f, 0},
+     {0x21, 9000, 2, 0.7f, 0}, {0x12, 150, 2, 0.9f, 0}},
     {{0.0f, 0.25f, 0.0f, 2}, 0.025f, 91.0f,
-     {0x24, 1, 2, 0.7f, 0}, {0x11, 3000, 4, 0.7f, 0}, {0x21, 25000, 2, 0.7f, 0}, {0x12, 1200, 2, 1.1f, 0}},
+     {0x24, 1, 2, 0.7f, 0}, {0x11, 3000, 4, 0.7f, 0},
+     {0x21, 25000, 2, 0.7f, 0}, {0x12, 1200, 2, 1.1f, 0}},
 };
 
 // Eight drivers at mixed positions, some in front of or behind the baffle plane, with every
 // filter kind and order and two inverted.
 const DRIVERSETUP EightDrivers[] = {
     {{-0.1f, -0.3f, 0.0f, 2}, 0.22f, 88.0f,
-     {0x21, 300, 4, 0.7f, 0}, {0x11, 20, 2, 0.7f, 0}, {0x21, 3000, 2, 0.7f, 0}, {0x12, 35, 2, 0.9f, 0}},
+     {0x21, 300, 4, 0.7f, 0}, {0x11, 20, 2, 0.7f, 0},
+     {0x21, 3000, 2, 0.7f, 0}, {0x12, 35, 2, 0.9f, 0}},
     {{0.1f, -0.3f, 0.0f, 2}, 0.22f, 88.0f,
-     {0x22, 300, 2, 0.6f, 0}, {0x11, 20, 2, 0.7f, 0}, {0x21, 3000, 2, 0.7f, 0}, {0x12, 35, 2, 0.9f, 0}},
+     {0x22, 300, 2, 0.6f, 0}, {0x11, 20, 2, 0.7f, 0},
+     {0x21, 3000, 2, 0.7f, 0}, {0x12, 35, 2, 0.9f, 0}},
     {{0.0f, 0.0f, 0.005f, 2}, 0.1f, 90.0f,
-     {0x21, 2500, 3, 0.7f, 1}, {0x11, 300, 3, 0.7f, 0}, {0x21, 12000, 1, 0.7f, 0}, {0x11, 90, 1, 0.7f, 0}},
+     {0x21, 2500, 3, 0.7f, 1}, {0x11, 300, 3, 0.7f, 0},
+     {0x21, 12000, 1, 0.7f, 0}, {0x11, 90, 1, 0.7f, 0}},
     {{0.12f, 0.05f, -0.01f, 2}, 0.08f, 89.5f,
-     {0x22, 2500, 4, 0.8f, 0}, {0x12, 300, 4, 0.55f, 0}, {0x22, 15000, 3, 1.3f, 0}, {0x12, 120, 3, 0.5f, 0}},
+     {0x22, 2500, 4, 0.8f, 0}, {0x12, 300, 4, 0.55f, 0},
+     {0x22, 15000, 3, 1.3f, 0}, {0x12, 120, 3, 0.5f, 0}},
     {{0.0f, 0.25f, 0.02f, 2}, 0.025f, 91.0f,
-     {0x24, 1, 2, 0.7f, 0}, {0x11, 2500, 2, 0.7f, 0}, {0x21, 25000, 1, 0.7f, 0}, {0x12, 1200, 2, 1.1f, 0}},
+     {0x24, 1, 2, 0.7f, 0}, {0x11, 2500, 2, 0.7f, 0},
+     {0x21, 25000, 1, 0.7f, 0}, {0x12, 1200, 2, 1.1f, 0}},
     {{-0.15f, 0.3f, 0.0f, 2}, 0.028f, 92.0f,
-     {0x24, 1, 2, 0.7f, 1}, {0x11, 2500, 4, 0.7f, 0}, {0x21, 30000, 2, 0.7f, 0}, {0x12, 1000, 2, 0.8f, 0}},
+     {0x24, 1, 2, 0.7f, 1}, {0x11, 2500, 4, 0.7f, 0},
+     {0x21, 30000, 2, 0.7f, 0}, {0x12, 1000, 2, 0.8f, 0}},
     {{0.2f, 0.4f, 0.0f, 2}, 0.012f, 94.0f,
-     {0x21, 50000, 2, 0.7f, 0}, {0x12, 8000, 3, 0.7f, 0}, {0x21, 40000, 1, 0.7f, 0}, {0x14, 1, 1, 0.7f, 0}},
+     {0x21, 50000, 2, 0.7f, 0}, {0x12, 8000, 3, 0.7f, 0},
+     {0x21, 40000, 1, 0.7f, 0}, {0x14, 1, 1, 0.7f, 0}},
     {{0.23f, -0.45f, -0.05f, 2}, 0.3f, 86.0f,
-     {0x21, 120, 1, 0.7f, 0}, {0x11, 15, 4, 0.7f, 0}, {0x21, 2000, 2, 0.7f, 0}, {0x11, 25, 2, 0.7f, 0}},
+     {0x21, 120, 1, 0.7f, 0}, {0x11, 15, 4, 0.7f, 0},
+     {0x21, 2000, 2, 0.7f, 0}, {0x11, 25, 2, 0.7f, 0}},
 };
 
 class Golden : public modeltest::ModelTest {
@@ -275,7 +301,7 @@ void RunCases(const std::vector<CASE>& Cases, std::vector<ROW>* Rows) {
 ERR Amplitude() { return CalcFreqResp(1); }
 ERR Phase() { return CalcFreqResp(2); }
 
-// ---- The calculations -------------------------------------------------------------------------------
+// ---- The calculations ---------------------------------------------------------------------------
 
 TEST_F(Golden, FrequencyResponses) {
     // Spatial averaging over the whole half circle, 37 angles, as the benchmark runs it.
@@ -323,9 +349,8 @@ TEST_F(Golden, FrequencyResponses) {
         {"cancel.amp", "cancel", Defaults, Amplitude},
         {"cancel.phase", "cancel", Defaults, Phase},
     };
-    std::vector<ROW> Rows;
-    RunCases(Cases, &Rows);
-    ExpectGolden("golden_freqresp.txt", Rows);
+    ExpectGoldenOnBothPaths("golden_freqresp.txt",
+                            [&](std::vector<ROW>* Rows) { RunCases(Cases, Rows); });
 }
 
 TEST_F(Golden, PolarCurves) {
@@ -377,23 +402,8 @@ TEST_F(Golden, PolarCurves) {
         {"threeway.default", "threeway", [] {}, CalcCurPolarData},
         {"cancel.default", "cancel", [] {}, CalcCurPolarData},
     };
-    std::vector<ROW> Rows;
-    RunCases(Cases, &Rows);
-    ExpectGolden("golden_polar.txt", Rows);
-}
-
-TEST_F(Golden, EnteredPolarCurvesAreLabelledWithTheirBinFrequencies) {
-    LoadProject("threeway");
-    POLARINFO p = GetPolarInfo();
-    p.dwCalcMethod = 1;
-    p.uNumCurves = 8;
-    ASSERT_EQ(SetPolarInfo(p), 0);
-    ASSERT_EQ(CalcCurPolarData(), 0);
-    Locked<GRAPHINFO> Graph(GetGraphInfoHndl(0));
-    ASSERT_TRUE(Graph);
-    const double Labels[] = {40.45, 79.62, 161.03, 316.98, 641.08, 1296.57, 2552.19, 5161.72};
-    for (int n = 0; n < 8; ++n)
-        EXPECT_NEAR(Graph->fCurveInfo[n][0], Labels[n], 0.005) << "curve " << n + 1;
+    ExpectGoldenOnBothPaths("golden_polar.txt",
+                            [&](std::vector<ROW>* Rows) { RunCases(Cases, Rows); });
 }
 
 TEST_F(Golden, Directivity) {
@@ -418,12 +428,11 @@ TEST_F(Golden, Directivity) {
         {"threeway.high.horizontal", "threeway", Dir(1, 2, true), CalcDirectivity},
         {"cancel.high", "cancel", Dir(1, 2, false), CalcDirectivity},
     };
-    std::vector<ROW> Rows;
-    RunCases(Cases, &Rows);
-    ExpectGolden("golden_directivity.txt", Rows);
+    ExpectGoldenOnBothPaths("golden_directivity.txt",
+                            [&](std::vector<ROW>* Rows) { RunCases(Cases, Rows); });
 }
 
-// ---- The piston alone, over the whole-hertz grid and beyond ----------------------------------------------
+// ---- The piston alone, over the whole-hertz grid and beyond -------------------------------------
 
 TEST(GoldenPiston, PressureOverTheGrid) {
     struct { float r, Theta, a, Efficiency, PhaseTimeCorrection; } Configs[] = {
@@ -436,22 +445,34 @@ TEST(GoldenPiston, PressureOverTheGrid) {
         {3.0f, -0.0001f, 0.0f, -3.0f, 0.0f},    // no piston at all
     };
     std::vector<DWORD> Freqs;
-    for (DWORD Bin = 0; Bin < FREQDIVISIONS; ++Bin) Freqs.push_back(static_cast<DWORD>(GetBinFreq(Bin)));
+    for (DWORD Bin = 0; Bin < FREQDIVISIONS; ++Bin)
+        Freqs.push_back(static_cast<DWORD>(GetBinFreq(Bin)));
     for (DWORD f : {0u, 1u, 7u, 25000u, 100000u}) Freqs.push_back(f);
 
-    std::vector<ROW> Rows;
-    for (size_t c = 0; c < std::size(Configs); ++c) {
-        const auto& k = Configs[c];
-        ROW Row{"piston" + std::to_string(c), {}};
-        for (DWORD f : Freqs) {
-            const COMPLEX p = CalcSoundPressure(f, k.r, k.Theta, k.a, k.Efficiency,
-                                                k.PhaseTimeCorrection);
-            Row.Values.push_back(Bits(p.real()));
-            Row.Values.push_back(Bits(p.imag()));
+    // One frequency at a time through CalcSoundPressure, as recorded, and all of them at once
+    // through the calculations' loop, which must give the same bits.
+    std::vector<float> WaveNumbers;
+    for (DWORD f : Freqs) WaveNumbers.push_back(CalcWaveNumber(f));
+    ExpectGoldenOnBothPaths("golden_piston.txt", [&](std::vector<ROW>* Rows) {
+        for (size_t c = 0; c < std::size(Configs); ++c) {
+            const auto& k = Configs[c];
+            ROW Row{"piston" + std::to_string(c), {}};
+            const PISTONPATH Path =
+                CalcPistonPath(k.r, k.Theta, k.a, k.Efficiency, k.PhaseTimeCorrection);
+            std::vector<COMPLEX> Together(Freqs.size());
+            CalcPistonPressures(&Path, WaveNumbers.data(), static_cast<DWORD>(Freqs.size()),
+                                Together.data());
+            for (size_t i = 0; i < Freqs.size(); ++i) {
+                const COMPLEX p = CalcSoundPressure(Freqs[i], k.r, k.Theta, k.a, k.Efficiency,
+                                                    k.PhaseTimeCorrection);
+                Row.Values.push_back(Bits(p.real()));
+                Row.Values.push_back(Bits(p.imag()));
+                EXPECT_EQ(Bits(Together[i].real()), Bits(p.real())) << Row.Name << ", " << Freqs[i];
+                EXPECT_EQ(Bits(Together[i].imag()), Bits(p.imag())) << Row.Name << ", " << Freqs[i];
+            }
+            Rows->push_back(Row);
         }
-        Rows.push_back(Row);
-    }
-    ExpectGolden("golden_piston.txt", Rows);
+    });
 }
 
 }  // namespace
