@@ -54,7 +54,7 @@ protected:
         {
             Locked<DRIVERINFO> d(hTemp);
             std::strcpy(d->cName, "Woofer6.5");
-            d->posPosition = POSITION{0.0f, -0.07f, 0.0f, 2};
+            d->posPosition = POSITION{0.11f, 0.12f, 0.0f, 2};
             d->diamDiameter = DIAMETER{0.165f, 0.13f, 2};
             d->fRelEfficiency = 87.0f;
             d->filtXOverLo = Filter(0x21, 2400, 2, 0.7f);
@@ -90,13 +90,28 @@ protected:
         return Driver;
     }
 
-    static void SetMic(unsigned n, const char* Name, float Horz, float Distance, float RelY) {
+    // Positions are metres from the baffle's left edge (x) and bottom edge (y).
+    static void SetMic(unsigned n, const char* Name, float Horz, float Distance, float RelX,
+                       float RelY) {
         MICINFO Mic = GetMicInfo(n);
         std::strcpy(Mic.cName, Name);
         Mic.fHorzAngle = Horz;
         Mic.fDistance = Distance;
+        Mic.fRelativeX = RelX;
         Mic.fRelativeY = RelY;
         ASSERT_EQ(SetMicInfo(n, Mic), 0);
+    }
+
+    // The polar and directivity sweeps turn about the design axis.
+    static void SetAxisOfSweeps(float X, float Y) {
+        POLARINFO Polar = GetPolarInfo();
+        Polar.fOnAxisX = X;
+        Polar.fOnAxisY = Y;
+        ASSERT_EQ(SetPolarInfo(Polar), 0);
+        DIRINFO Dir = GetDirInfo();
+        Dir.fOnAxisX = X;
+        Dir.fOnAxisY = Y;
+        ASSERT_EQ(SetDirInfo(Dir), 0);
     }
 
     // Writes every example into Where.
@@ -113,12 +128,13 @@ protected:
         SetDriverCheckBoxStatus(1, 1);
         ScriptFileDialogPath(Where + "/woofer-6in.drv");
         ASSERT_EQ(ExportDriverToFile(hHost, GetDriverInfoHndl(1)), 0);
-        AddComputedDriver("Tweeter1in", POSITION{0.0f, 0.1f, 0.0f, 2}, DIAMETER{0.1f, 0.026f, 2},
+        AddComputedDriver("Tweeter1in", POSITION{0.11f, 0.29f, 0.0f, 2}, DIAMETER{0.1f, 0.026f, 2},
                           90.0f, Filter(0x21, 50000, 2, 0.7f, 1), Filter(0x11, 2400, 2, 0.7f),
                           Filter(0x21, 50000, 2, 0.7f), Filter(0x12, 900, 2, 0.8f));
-        SetMic(1, "OnAxis", 0.0f, 2.0f, 0.02f);
-        SetMic(2, "Off30deg", 30.0f, 2.0f, 0.02f);
-        SetMic(3, "Near", 0.0f, 0.5f, 0.02f);
+        SetMic(1, "OnAxis", 0.0f, 2.0f, 0.11f, 0.22f);
+        SetMic(2, "Off30deg", 30.0f, 2.0f, 0.11f, 0.22f);
+        SetMic(3, "Near", 0.0f, 0.5f, 0.11f, 0.22f);
+        SetAxisOfSweeps(0.11f, 0.22f);
         ScriptFileDialogPath(Where + "/two-way.prj");
         ASSERT_EQ(SaveProject(hHost, 0), 0);
 
@@ -127,18 +143,19 @@ protected:
         ResetModel();
         SetBaffleWidth(0.26f);
         SetBaffleHeight(1.0f);
-        AddComputedDriver("Woofer8in", POSITION{0.0f, -0.3f, 0.0f, 2}, DIAMETER{0.21f, 0.165f, 2},
+        AddComputedDriver("Woofer8in", POSITION{0.13f, 0.35f, 0.0f, 2}, DIAMETER{0.21f, 0.165f, 2},
                           89.0f, Filter(0x21, 350, 4, 0.7f), Filter(0x11, 1, 2, 0.7f),
                           Filter(0x21, 2500, 2, 0.7f), Filter(0x12, 32, 2, 0.7f));
-        AddComputedDriver("Mid5in", POSITION{0.0f, 0.2f, 0.0f, 2}, DIAMETER{0.13f, 0.1f, 2}, 88.0f,
+        AddComputedDriver("Mid5in", POSITION{0.13f, 0.68f, 0.0f, 2}, DIAMETER{0.13f, 0.1f, 2}, 88.0f,
                           Filter(0x21, 3000, 2, 0.7f, 1), Filter(0x11, 350, 2, 0.7f),
                           Filter(0x22, 7000, 2, 1.1f), Filter(0x12, 80, 2, 0.6f));
-        AddComputedDriver("Tweeter1in", POSITION{0.0f, 0.36f, 0.0f, 2}, DIAMETER{0.1f, 0.026f, 2},
+        AddComputedDriver("Tweeter1in", POSITION{0.13f, 0.84f, 0.0f, 2}, DIAMETER{0.1f, 0.026f, 2},
                           90.5f, Filter(0x21, 50000, 2, 0.7f), Filter(0x11, 3000, 2, 0.7f),
                           Filter(0x21, 50000, 2, 0.7f), Filter(0x12, 900, 2, 0.8f));
-        SetMic(1, "Seated", 0.0f, 3.0f, 0.25f);
-        SetMic(2, "Off30deg", 30.0f, 3.0f, 0.25f);
-        SetMic(3, "Standing", 0.0f, 3.0f, 0.55f);
+        SetMic(1, "Seated", 0.0f, 3.0f, 0.13f, 0.78f);
+        SetMic(2, "Off30deg", 30.0f, 3.0f, 0.13f, 0.78f);
+        SetMic(3, "Standing", 0.0f, 3.0f, 0.13f, 1.0f);
+        SetAxisOfSweeps(0.13f, 0.78f);
         SetCurMicNum(1);
         POLARINFO Polar = GetPolarInfo();
         Polar.dwStartFreq = 250;
