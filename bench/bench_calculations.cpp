@@ -204,6 +204,21 @@ void BM_CalcDirectivityHighResolution(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcDirectivityHighResolution)->Unit(benchmark::kMillisecond);
 
+// The two heaviest again with the engine's plain code, as on a processor without AVX2 and FMA.
+void BM_PlainCodeCalcCurPolarDataWholeBandEightCurves(benchmark::State& state) {
+    SetEngineVectorUnits(false);
+    BM_CalcCurPolarDataWholeBandEightCurves(state);
+    SetEngineVectorUnits(true);
+}
+BENCHMARK(BM_PlainCodeCalcCurPolarDataWholeBandEightCurves)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCodeCalcDirectivityHighResolution(benchmark::State& state) {
+    SetEngineVectorUnits(false);
+    BM_CalcDirectivityHighResolution(state);
+    SetEngineVectorUnits(true);
+}
+BENCHMARK(BM_PlainCodeCalcDirectivityHighResolution)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // BENCHMARK_MAIN() with the layer started first: offscreen unless a platform was chosen.

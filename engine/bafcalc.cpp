@@ -211,7 +211,7 @@ namespace {
 // apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <typename REAL>
-__attribute__((always_inline)) inline REAL Bessj1Rational(REAL x) {
+__attribute__((always_inline)) inline REAL Bessj1Rational(const REAL& x) {
     const REAL y = x * x;
     const REAL ans1 =
         x * (72362614232.0 +
@@ -268,7 +268,7 @@ double Bessj1(double x) {
 // to far below a unit in the last place, and a value is taken only when everything within 0.02
 // of a unit in the last place of it rounds to the same double. The libm's sin and cos are
 // correctly rounded for every value that far from a rounding boundary (its wrong roundings lie
-// within 0.016 of one); tests/engine/test_phasefactors.cpp checks the outcome for every
+// within 0.016 of one); tests/engine/test_vectorpaths.cpp checks the outcome for every
 // 32-bit float phase below 2^20 in magnitude (the calculations' phases are 32-bit floats). Any
 // other phase, and every value near a boundary, goes to std::polar.
 
@@ -551,9 +551,10 @@ void CalcPhaseFactors(const double* Magnitudes, const double* PhaseAngles, DWORD
 }
 
 // The piston is split for the calculations' inner loops: CalcPistonPath forms the terms of one
-// driver at one microphone point, CalcPistonPressures runs over frequencies. Every value is
-// formed by the same expression, in the same order and precision, as CalcSoundPressure
-// evaluates it in one go, so the split changes no bit of any result.
+// driver at one microphone point, CalcPistonPressures (CalcPistonPressureRows for several
+// paths) runs over the frequencies, and CalcSoundPressure is the two for one frequency. Every
+// value is formed by the same expression, in the same order and precision, as the piston
+// model evaluated in one go, so the split changes no bit of any result.
 
 PISTONPATH CalcPistonPath(float r, float Theta, float a, float Efficiency,
                           float PhaseTimeCorrection) {

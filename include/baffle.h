@@ -401,8 +401,13 @@ void CalcPistonPressureRows(const PISTONPATH* Paths, DWORD Rows, const float* Wa
 // Pressures[i] = std::polar(Magnitudes[i], PhaseAngles[i]) for i < Count, bit for bit, faster.
 void CalcPhaseFactors(const double* Magnitudes, const double* PhaseAngles, DWORD Count,
                       COMPLEX* Pressures);
-// The piston loop uses the processor's vector units (AVX2, FMA) where it has them; off, it
-// runs the plain x86-64 code. Either way the numbers are the same; tests compare the two.
+// Sums[i] += Pressures[i] x Responses[i] for i < Count, each product first lifted off zero
+// (Floor added to its real part when both its parts lie below Floor; 0 lifts nothing), bit
+// for bit as std::complex does it.
+void AddPressureProducts(const COMPLEX* Pressures, const COMPLEX* Responses, DWORD Count,
+                         double Floor, COMPLEX* Sums);
+// The loops above use the processor's vector units (AVX2, FMA) where it has them; switched
+// off, they run the plain code. Either way the numbers are the same; tests compare the two.
 void SetEngineVectorUnits(bool On);
 
 // ================================================================================================
@@ -547,6 +552,9 @@ ERR LoadRespFile(HWND hWnd, HGLOBAL hTempDriverInfo, DWORD dwType);
 // main window hWnd is captioned with szProjName. 0, 1, 500, or a result of the reader; after a
 // failure the dispatcher closes the half-loaded project.
 ERR OpenProject(HWND hWnd);
+// The same for a path already chosen (the window program's project argument): 500 also for a
+// path of 128 characters or more, which szProjName cannot hold.
+ERR OpenProjectFile(HWND hWnd, const char* lpszPath);
 // 0, 501 (also for more than DRIVERS drivers, before any is allocated), 3, or the codes of
 // AllocNewDriverInfoHndl and the driver and graph block readers. Settings the store refuses,
 // and a microphone number or preset outside 1..MAXNUMMICS, keep their values from before.

@@ -1,9 +1,10 @@
-// The vector paths of the piston loop against the plain code they stand in for, bit for bit:
-// the phase factors (CalcPhaseFactors) against std::polar, and the piston factor of
+// The vector paths of the engine against the plain code they stand in for, bit for bit: the
+// phase factors (CalcPhaseFactors) against std::polar, the piston factor of
 // CalcPistonPressures, whose asymptotic form takes its sin and cos from the same vector code,
-// against Bessj1. The sampled tests run always; the DISABLED_ ones go through every 32-bit
-// float of the ranges the vector code accepts (about a minute of processor time; run them
-// with --gtest_also_run_disabled_tests after any change to that code or to the libm).
+// against Bessj1, and the sums of products against std::complex. The sampled tests run
+// always; the DISABLED_ ones go through every 32-bit float of the ranges the vector sin and
+// cos accept (about a minute of processor time; run them with --gtest_also_run_disabled_tests
+// after any change to that code, to the compiler or to the libm).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,6 +205,51 @@ TEST(PistonFactor, RowsAreTheRowsOneByOne) {
                                     Alone.data());
                 for (DWORD i = 0; i < Count; ++i)
                     ASSERT_EQ(Together[Row * Count + i], Alone[i]) << "row " << Row << ", " << i;
+            }
+        }
+    }
+    SetEngineVectorUnits(true);
+}
+
+// ---- Sums of products ----------------------------------------------------------------------------
+
+TEST(PressureProducts, AddAndLiftAsStdComplex) {
+    const double Inf = std::numeric_limits<double>::infinity();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    // Parts that meet the floor from both sides, signed zeros, and what only the library's
+    // full rules for NaN and infinity decide.
+    const double Parts[] = {0.0,     -0.0,    4e-6,   -4e-6, 0.00001, -0.00001, 0.0000099,
+                            1.3,     -2.75,   1e300,  -1e-300, Inf,   -Inf,     NaN};
+    std::vector<COMPLEX> a, b;
+    for (double ar : Parts)
+        for (double ai : Parts) {
+            a.push_back(COMPLEX(ar, ai));
+            b.push_back(COMPLEX(ai * 0.5 + 1e-6, ar == ar ? 0.25 : ar));
+            a.push_back(COMPLEX(ai, -ar));
+            b.push_back(COMPLEX(1.0, 1.0));
+        }
+    for (bool Vector : {true, false}) {
+        SetEngineVectorUnits(Vector);
+        for (double Floor : {0.0, 0.00001}) {
+            for (DWORD Count : {static_cast<DWORD>(a.size()), 7u, 1u}) {
+                SCOPED_TRACE(std::string(Vector ? "vector units" : "plain") + ", floor " +
+                             std::to_string(Floor) + ", " + std::to_string(Count) + " values");
+                std::vector<COMPLEX> Sums(Count + 1, COMPLEX(0.5, -0.5));
+                AddPressureProducts(a.data(), b.data(), Count, Floor, Sums.data());
+                for (DWORD i = 0; i < Count; ++i) {
+                    COMPLEX p = a[i] * b[i];
+                    if (std::fabs(p.real()) < Floor && std::fabs(p.imag()) < Floor)
+                        p = COMPLEX(p.real() + Floor, p.imag());
+                    const COMPLEX Want = COMPLEX(0.5, -0.5) + p;
+                    // A NaN's sign depends on the order the compiler gives the operands.
+                    const auto Same = [](double x, double y) {
+                        return SameBits(x, y) || (std::isnan(x) && std::isnan(y));
+                    };
+                    EXPECT_TRUE(Same(Sums[i].real(), Want.real()) &&
+                                Same(Sums[i].imag(), Want.imag()))
+                        << a[i] << " x " << b[i] << ": " << Sums[i] << ", std::complex " << Want;
+                }
+                EXPECT_EQ(Sums[Count], COMPLEX(0.5, -0.5)) << "written past the end";
             }
         }
     }
