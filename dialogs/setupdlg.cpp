@@ -61,6 +61,7 @@ BOOL IMPORTRESPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
                     return TRUE;
                 }
                 case IDC_RESPCANCEL:
+                case IDCANCEL:  // Escape and the close box cancel too
                     EndDialog(hDlg, 0);
                     return TRUE;
                 default:

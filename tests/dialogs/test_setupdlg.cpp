@@ -54,6 +54,15 @@ TEST_F(ImportRespDialog, CancelStoresNothing) {
     });
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(GetCurRespFileInfo().dwStartFreq, 2000u);
+
+    // Escape and the close box arrive as IDCANCEL and cancel as well.
+    ScriptDialog([](HWND hDlg) {
+        ScriptSetText(hDlg, 345, "100");
+        SendMessage(hDlg, WM_CLOSE, 0, 0);
+        PumpMessages();
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(GetCurRespFileInfo().dwStartFreq, 2000u);
 }
 
 TEST_F(ImportRespDialog, AnOutOfRangeBandIsShownAndTheDialogStaysOpen) {
