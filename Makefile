@@ -9,7 +9,7 @@ PACKAGES := build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-d
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps configure build run test test-sanitize bench fuzz clean
+.PHONY: all deps fuzz-deps install-packages configure build run test test-sanitize bench fuzz install clean
 
 all: build
 
@@ -37,7 +37,12 @@ build: configure
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "No display: set DISPLAY (or run under xvfb-run) to start Quorvel."; \
+	  echo "No display: the example project's graphs are written as pictures instead."; \
+	  mkdir -p $(BUILD)/plots; \
+	  for k in amp phase polar dir; do \
+	    ./$(BUILD)/quorvel-plot examples/two-way.prj --kind $$k -o $(BUILD)/plots/two-way-$$k.png || exit 1; \
+	    echo "  $(BUILD)/plots/two-way-$$k.png"; \
+	  done; \
 	else \
 	  ./$(BUILD)/quorvel; \
 	fi
@@ -57,6 +62,14 @@ fuzz: fuzz-deps
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# Installs the program, quorvel-plot, the user guide, the icon and the desktop entry under
+# PREFIX (DESTDIR is honoured). Help finds the guide where it is installed.
+PREFIX ?= /usr/local
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize

@@ -281,9 +281,10 @@ void NewProject(HWND hWnd) {
     UpdateBaffleWndGraphics(hBafWnd);
 }
 
-void OpenProjectCommand(HWND hWnd) {
+// With a path (the program's argument) the file dialog is skipped; all else is the same.
+void OpenProjectCommand(HWND hWnd, const char* lpszPath = nullptr) {
     ResetProject(hWnd);
-    const ERR Result = OpenProject(hWnd);
+    const ERR Result = lpszPath != nullptr ? OpenProjectFile(hWnd, lpszPath) : OpenProject(hWnd);
     if (Result != 0) {
         ShowUnlessCancelled(hWnd, Result);
         // Nothing half-loaded may stay: with no project open this closes without a question.
@@ -575,7 +576,7 @@ void PutPaneInPlace(HWND hWnd, const PANEPLACE& Place) {
 
 // ---- Entry ---------------------------------------------------------------------------------------------------
 
-int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int nCmdShow) {
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
     RegisterQuorvelResources();
     if (!hPrevInstance && !RegisterQuorvelClasses(hInstance)) return 0;
 
@@ -586,6 +587,9 @@ int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int nCmdShow) {
     if (hWnd == 0) return 0;
     hMainWnd = hWnd;
     ShowWindow(hMainWnd, nCmdShow);
+    // A project named on the command line (a file manager opening a .prj) opens as Open
+    // Project would open it.
+    if (lpszCmdLine != nullptr && lpszCmdLine[0] != 0) OpenProjectCommand(hMainWnd, lpszCmdLine);
     const HACCEL hAccel = LoadAccelerators(hInstance, "OpenPrjAccelerators");
 
     MSG msg{};

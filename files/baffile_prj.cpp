@@ -204,7 +204,14 @@ ERR GetProjectInfoFromFileToMem(FILE* OpenFile) {
 ERR OpenProject(HWND hWnd) {
     char szChosen[FILENAMECHARS];
     if (RunFileDialogStep(hWnd, OpenProjectSetup, szChosen, nullptr, 0) != 0) return 1;
-    std::memcpy(szProjName, szChosen, sizeof szProjName);
+    return OpenProjectFile(hWnd, szChosen);
+}
+
+ERR OpenProjectFile(HWND hWnd, const char* lpszPath) {
+    // Save writes back to szProjName: a path it cannot hold whole would save somewhere else.
+    if (lpszPath == nullptr || lpszPath[0] == 0 || std::strlen(lpszPath) >= sizeof szProjName)
+        return 500;
+    std::memcpy(szProjName, lpszPath, std::strlen(lpszPath) + 1);
     FILE* OpenFile = std::fopen(szProjName, "r");
     if (OpenFile == nullptr) return 500;
     SetCursor(LoadCursor(0, IDC_WAIT));

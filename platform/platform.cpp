@@ -25,7 +25,8 @@ void MakeApplication(int argc, char** argv) {
 int PlatformMain(int argc, char** argv, WINMAINPROC winMain) {
     MakeApplication(argc, argv);
     std::string cmdLine;
-    for (int i = 1; i < argc; ++i) {
+    // QApplication takes its own options (-platform, -style...) out of argv and compacts it.
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
         if (i > 1) cmdLine += ' ';
         cmdLine += argv[i];
     }
