@@ -371,8 +371,9 @@ int main(int argc, char** argv) {
     PLOTREQUEST Request;
     const int Parsed = ParseArguments(argc, argv, &Request);
     if (Parsed != 0) return Parsed < 0 ? 0 : Parsed;
-    // No window is shown: a machine without a display draws just as well.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // No window is ever shown, so the offscreen platform always serves: a user's session set
+    // to xcb or wayland without a display would otherwise stop Qt before anything is drawn.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Qt's notes about its own set-up (a missing runtime folder) are no business of a script.
     setenv("QT_LOGGING_RULES", "default.warning=false", 0);
     // The tool's own arguments are not Qt's to interpret.
