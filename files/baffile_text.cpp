@@ -181,36 +181,32 @@ BOOL ReadScanLine(FILE* File, char* Line, const char* Key, LINESCAN* lpScan) {
     return TRUE;
 }
 
-BOOL ReadFloatLine(FILE* File, const char* Key, float* lpValue) {
+namespace {
+// One keyed line holding one number: read, scan with the field's own rule, judge.
+template <class T>
+BOOL ReadValueLine(FILE* File, const char* Key, T* lpValue, void (*Scan)(LINESCAN*, T*)) {
     char Line[LINECHARS];
-    LINESCAN Scan;
-    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
-    ScanFloat(&Scan, lpValue);
-    return ScanAccepted(&Scan);
+    LINESCAN LineScan;
+    if (!ReadScanLine(File, Line, Key, &LineScan)) return FALSE;
+    Scan(&LineScan, lpValue);
+    return ScanAccepted(&LineScan);
+}
+}  // namespace
+
+BOOL ReadFloatLine(FILE* File, const char* Key, float* lpValue) {
+    return ReadValueLine(File, Key, lpValue, ScanFloat);
 }
 
 BOOL ReadDwordLine(FILE* File, const char* Key, DWORD* lpValue) {
-    char Line[LINECHARS];
-    LINESCAN Scan;
-    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
-    ScanDword(&Scan, lpValue);
-    return ScanAccepted(&Scan);
+    return ReadValueLine(File, Key, lpValue, ScanDword);
 }
 
 BOOL ReadUintLine(FILE* File, const char* Key, UINT* lpValue) {
-    char Line[LINECHARS];
-    LINESCAN Scan;
-    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
-    ScanUint(&Scan, lpValue);
-    return ScanAccepted(&Scan);
+    return ReadValueLine(File, Key, lpValue, ScanUint);
 }
 
 BOOL ReadInt16Line(FILE* File, const char* Key, int16_t* lpValue) {
-    char Line[LINECHARS];
-    LINESCAN Scan;
-    if (!ReadScanLine(File, Line, Key, &Scan)) return FALSE;
-    ScanInt16(&Scan, lpValue);
-    return ScanAccepted(&Scan);
+    return ReadValueLine(File, Key, lpValue, ScanInt16);
 }
 
 BOOL ReadWordLine(FILE* File, const char* Key, char* lpField, size_t cbField) {

@@ -436,24 +436,25 @@ int GetMapMode(HDC hdc) {
 
 // Extents only change in the scaling modes; other modes keep theirs, as on the original
 // platform. A zero extent would divide by zero and is refused.
-DWORD SetWindowExt(HDC hdc, int nXExtent, int nYExtent) {
+namespace {
+DWORD SetExtent(HDC hdc, Extent DCObj::*which, int nXExtent, int nYExtent) {
     DCObj* dc = DC(hdc);
     if (!dc) return 0;
-    DWORD old = PackPoint(dc->winExt.x, dc->winExt.y);
+    Extent& ext = dc->*which;
+    DWORD old = PackPoint(ext.x, ext.y);
     int16_t x = static_cast<int16_t>(nXExtent), y = static_cast<int16_t>(nYExtent);
     if (x == 0 || y == 0) return 0;
-    if (ScalingMode(dc->mapMode)) dc->winExt = Extent{x, y};
+    if (ScalingMode(dc->mapMode)) ext = Extent{x, y};
     return old;
+}
+}  // namespace
+
+DWORD SetWindowExt(HDC hdc, int nXExtent, int nYExtent) {
+    return SetExtent(hdc, &DCObj::winExt, nXExtent, nYExtent);
 }
 
 DWORD SetViewportExt(HDC hdc, int nXExtent, int nYExtent) {
-    DCObj* dc = DC(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->vpExt.x, dc->vpExt.y);
-    int16_t x = static_cast<int16_t>(nXExtent), y = static_cast<int16_t>(nYExtent);
-    if (x == 0 || y == 0) return 0;
-    if (ScalingMode(dc->mapMode)) dc->vpExt = Extent{x, y};
-    return old;
+    return SetExtent(hdc, &DCObj::vpExt, nXExtent, nYExtent);
 }
 
 DWORD SetViewportOrg(HDC hdc, int nXOrigin, int nYOrigin) {

@@ -74,9 +74,7 @@ bool NextMessage(MSG* out, HWND hwnd, bool remove) {
 
 void PostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                       Qt::KeyboardModifiers mods) {
-    Queued q{MSG{hwnd, msg, wParam, lParam, ++g_tick, {0, 0}}, mods, QString()};
-    g_queue.push_back(q);
-    Wake();
+    PostKeyMessage(hwnd, msg, wParam, lParam, mods, QString());
 }
 
 void PostKeyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,

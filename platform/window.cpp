@@ -322,12 +322,6 @@ void InstallKeyFilter() {
     g_filterInstalled = true;
 }
 
-QRect OuterRectOf(const WindowObj* w) {
-    if (!w->frame) return QRect();
-    if (w->frame->isWindow()) return w->frame->geometry();
-    return w->frame->geometry();
-}
-
 QPoint ClientOriginInParent(const WindowObj* w) {
     if (!w->client) return QPoint();
     if (QWidget* parentClient = ClientWidget(w->parent))
@@ -713,7 +707,7 @@ void GetWindowRect(HWND hwnd, LPRECT r) {
     *r = RECT{0, 0, 0, 0};
     WindowObj* w = FindWindowObj(hwnd);
     if (!w || !w->frame) return;
-    QRect g = OuterRectOf(w);
+    QRect g = w->frame->geometry();
     *r = RECT{static_cast<int16_t>(g.left()), static_cast<int16_t>(g.top()),
               static_cast<int16_t>(g.left() + g.width()), static_cast<int16_t>(g.top() + g.height())};
 }
