@@ -38,7 +38,9 @@ constexpr double READOUTY = 0.95;
 constexpr COLORREF LAYOUTGREY = RGB(200, 200, 200);
 constexpr COLORREF FOCUSFILL = RGB(0, 128, 0);
 
-int Trunc(double Value) { return static_cast<int>(Value); }
+// Positions come from files and dialogs unchecked: a far-off one is drawn on the edge of the
+// coordinate range, never converted past it.
+int Trunc(double Value) { return TruncToCoord(Value); }
 
 // A drag ends without writing to the record; the mouse is let go here, and the release that
 // follows finds nothing left to end.

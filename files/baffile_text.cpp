@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -106,11 +107,24 @@ void BeginScan(LINESCAN* lpScan, const char* Line, const char* Key) {
     else lpScan->lpNext = Line + KeyLength;
 }
 
+// Only plain decimal numbers are read, as the C library of the files' first platform read them:
+// "inf", "nan" and a number too large for a float are not numbers, and a hexadecimal "0x..."
+// reads as its leading 0. No file can so put an infinity or a NaN into a stored value.
 void ScanFloat(LINESCAN* lpScan, float* lpValue) {
     ScanNumber(lpScan, [lpValue](const char** lpp) {
+        const char* p = *lpp;
+        if (*p == '+' || *p == '-') ++p;
+        const bool Digit = *p >= '0' && *p <= '9';
+        if (!Digit && !(*p == '.' && p[1] >= '0' && p[1] <= '9')) return false;
         char* End = nullptr;
-        const float Value = strtof_l(*lpp, &End, CLocale());
-        if (End == *lpp) return false;
+        float Value = 0.0f;
+        if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+            Value = **lpp == '-' ? -0.0f : 0.0f;
+            End = const_cast<char*>(p + 1);
+        } else {
+            Value = strtof_l(*lpp, &End, CLocale());
+            if (End == *lpp || !std::isfinite(Value)) return false;
+        }
         *lpValue = Value;
         *lpp = End;
         return true;

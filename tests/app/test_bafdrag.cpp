@@ -142,6 +142,22 @@ TEST_F(BaffleTest, DriversAreTwoCirclesAndTheDriverInFocusIsGreen) {
     StopGdiWindowRecording(hBaf);
 }
 
+// A driver or microphone far off the baffle (a file or a dialog can put one anywhere) is drawn
+// at the edge of the coordinate range instead of a number no coordinate can hold.
+TEST_F(BaffleTest, FarOffPositionsAreDrawnAtTheEdgeOfTheCoordinateRange) {
+    AddDriver("Far", 1e30f, -1e30f, true, 1e30f, 0.1f);
+    SetMicPosOnBaffle(-1e30f, 1e30f);
+    StartGdiWindowRecording(hBaf);
+    UpdateBaffleWndGraphics(hBaf);
+    const std::vector<GDICALL> Ellipses = Calls(GdiWindowRecording(hBaf), "Ellipse");
+    ASSERT_EQ(Ellipses.size(), 2u);
+    EXPECT_EQ(Ellipses[0].logical, (std::vector<int>{32767, 32767, 32767, 32767}));
+    const std::vector<GDICALL> Moves = Calls(GdiWindowRecording(hBaf), "MoveTo");
+    ASSERT_FALSE(Moves.empty());
+    EXPECT_EQ(Moves[0].logical, (std::vector<int>{-32768, -32768}));
+    StopGdiWindowRecording(hBaf);
+}
+
 // The hit area is the square of half side fTrue / 2, edges excluded; the lowest slot wins.
 TEST_F(BaffleTest, NearbyIsASquareWithItsEdgeOutside) {
     const POSITION Mouse{0.5f, 0.5f, 0.0f, 0};

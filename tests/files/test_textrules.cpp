@@ -27,6 +27,12 @@ TEST(LineRules, KeyedLinesAreMatchedAsScanfMatchesThem) {
         {"position: 0.5\n", false, 1, 2, 3},                // case-exact
         {" POSITION: 0.5\n", false, 1, 2, 3},               // column 0
         {"POSITIO", false, 1, 2, 3},                        // the line ends inside the key
+        {"POSITION: .5 -.25 +2\n", true, 0.5f, -0.25f, 2},
+        {"POSITION: inf 0.5 0.5\n", false, 1, 2, 3},        // no infinity or NaN is a number
+        {"POSITION: 0.5 nan -INF\n", true, 0.5f, 2, 3},
+        {"POSITION: 0.5 1e39 7\n", true, 0.5f, 2, 3},       // beyond a float
+        {"POSITION: 0x1p3 5 6\n", true, 0, 2, 3},           // hexadecimal reads as its 0
+        {"POSITION: . 5 6\n", false, 1, 2, 3},
         {"\n", false, 1, 2, 3},
     };
     for (const PositionCase& c : kCases) {
