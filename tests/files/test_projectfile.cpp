@@ -241,6 +241,14 @@ TEST_F(ProjectFiles, DamagedFiles) {
              EXPECT_EQ(GetDirInfo().uMicPreset, 1u);
              EXPECT_EQ(GetPolarInfo().dwStartFreq, 1000u) << "the rest of the setup is";
          }},
+        // Words longer than their fields are cut to them.
+        {"long-names.prj", 0, 1,
+         [] {
+             EXPECT_STREQ(GetMicInfo(1).cName, "Microphon");
+             Locked<GRAPHINFO> g(GetGraphInfoHndl(0));
+             ASSERT_TRUE(g);
+             EXPECT_STREQ(g->cName, "Current_graph_w");
+         }},
         // An eleventh overlay meets the occupied top slot.
         {"eleven-overlays.prj", 201, 0, [] { EXPECT_EQ(GetOverlayCount(), 10u); }},
     };
