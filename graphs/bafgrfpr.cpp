@@ -1,5 +1,6 @@
 // Graph procedures and the palette of the graph slots: the current graph and the switched-on
 // overlays of one kind drawn together on the main window or one printed page.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -264,6 +265,9 @@ struct tagPOLARPLACE {
 };
 typedef tagPOLARPLACE POLARPLACE;
 
+// Client width per client height of a main window over a 640 x 480 screen.
+constexpr double POLARWIDTHPERHEIGHT = 1.45;
+
 POLARPLACE SetPolarPlacement(const GRAPHSURFACE& S) {
     POLARPLACE Place;
     SetMapMode(S.hDC, MM_ANISOTROPIC);
@@ -277,9 +281,12 @@ POLARPLACE SetPolarPlacement(const GRAPHSURFACE& S) {
     } else {
         SetViewportExt(S.hDC, Trunc(S.W * 0.7 * S.HorzScale),
                        Trunc(S.H * 0.7 * 0.75 * S.VertScale));
-        // The vertical origin is measured in widths too, so the half circle keeps its shape.
+        // The vertical origin is measured in widths too, which suits the proportions of a
+        // 640 x 480 screen. On a wider window the baseline would sink under the Drivers pane
+        // and below the captions, so no more width is counted than that screen had per height.
+        const double OriginWidth = std::min<double>(S.W, S.H * POLARWIDTHPERHEIGHT);
         Place.PlotX = Trunc((S.W * 0.065 + S.W * 0.7 * 0.5) * S.HorzScale);
-        Place.PlotY = Trunc((S.H * 0.04 + S.W * 0.7 * 0.5) * S.VertScale);
+        Place.PlotY = Trunc((S.H * 0.04 + OriginWidth * 0.7 * 0.5) * S.VertScale);
         Place.LegendX = Trunc(S.W * 0.075 * S.HorzScale);
         Place.LegendY = Trunc(S.H * 0.65 * S.VertScale);
     }

@@ -414,6 +414,38 @@ TEST_F(Procs, PolarPlacementOnPartAndFullScreen) {
     }
 }
 
+// A main window wider than the old screens' proportions: the polar baseline stays above the
+// Drivers pane (or the window's bottom in full screen) with its ring labels, and the captions
+// stay below them.
+class WideProcs : public Procs {
+protected:
+    WideProcs() { MainHeight = 440; }  // 800 x 440, as wide per height as 1920 x 1040
+};
+
+TEST_F(WideProcs, PolarGraphKeepsItsBaselineAboveThePaneAndItsCaptionsBelowIt) {
+    ASSERT_EQ(W, 800);
+    ASSERT_EQ(H, 440);
+    PutGraph(0, 4, {Flat(70.0f, 180)});
+    struct Case {
+        UINT area;
+        double scale;
+        int bottom;
+    } cases[] = {{PARTSCREEN, 1.0, H - H / 3}, {FULLSCREEN, 1.2, H}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area == PARTSCREEN ? "part screen" : "full screen");
+        SetScreenArea(c.area);
+        ASSERT_EQ(Draw(POLARPROC), 0);
+        const SEGMENT& Axis = Lines[15];
+        ASSERT_EQ(Axis.penColor, kYellowAxis);
+        EXPECT_EQ(Axis.dy1, int((H * 0.04 + H * 1.45 * 0.7 * 0.5) * c.scale));
+        EXPECT_GE(Axis.dy2, 0) << "the top of the outer ring";
+        EXPECT_LT(Axis.dy1 + 12, c.bottom) << "the baseline and its labels";
+        const GDICALL* Caption = FindText(Calls, "Horizontal");
+        ASSERT_NE(Caption, nullptr);
+        EXPECT_GT(Caption->device[1], Axis.dy1 + 12) << "room for the ring labels";
+    }
+}
+
 TEST_F(Procs, PolarCaptionsNameTheSetup) {
     MICINFO Mic = GetMicInfo(3);
     Mic.fRelativeX = 0.12f;
