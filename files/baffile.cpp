@@ -70,13 +70,12 @@ ERR PutResponse(FILE* File, HGLOBAL hResp) {
     return 0;
 }
 
-// 256 lines "%f,%f", bin 0 first. A missing part repeats the line before; on the first line of
-// the array it is 0.
-ERR ReadResponse(FILE* File, HGLOBAL hResp) {
+// 256 lines "%f,%f", bin 0 first. A missing part repeats the line before, which for the first
+// line of the driver response is the last crossover line; Real and Imag carry it from one array
+// to the next and start at 0.
+ERR ReadResponse(FILE* File, HGLOBAL hResp, float& Real, float& Imag) {
     auto* Resp = static_cast<COMPLEX*>(GlobalLock(hResp));
     if (Resp == nullptr) return 101;
-    float Real = 0.0f;
-    float Imag = 0.0f;
     ERR Result = 0;
     char Line[LINECHARS];
     LINESCAN Scan;
@@ -183,12 +182,14 @@ ERR TransferDriverInfoFromFileToMem(FILE* OpenFile, DRIVERINFO* lpDriverInfo) {
         Result = CalcRespOfFilters(Info.filtDriverLo, Info.filtDriverHi, Info.hDriverFreqResp);
         if (Result != 0) return Result;
     }
+    float Real = 0.0f;
+    float Imag = 0.0f;
     if (XOverRespMeasured(Info.dwFlags)) {
-        Result = ReadResponse(OpenFile, Info.hXOverFreqResp);
+        Result = ReadResponse(OpenFile, Info.hXOverFreqResp, Real, Imag);
         if (Result != 0) return Result;
     }
     if (DriverRespMeasured(Info.dwFlags)) {
-        Result = ReadResponse(OpenFile, Info.hDriverFreqResp);
+        Result = ReadResponse(OpenFile, Info.hDriverFreqResp, Real, Imag);
         if (Result != 0) return Result;
     }
     return Convolve(Info.hDriverFreqResp, Info.hXOverFreqResp, Info.hTotalFreqResp);

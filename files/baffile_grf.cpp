@@ -118,14 +118,14 @@ ERR TransferGraphInfoFromFileToMem(FILE* OpenFile, UINT OLay) {
     const int Points = DataPoints(dwType);
     char Line[LINECHARS];
     LINESCAN Scan;
+    // A line without its data value stores the data line's value before it, across the sets
+    // too; the block's first line without one stores 0.
+    float XRead = 0.0f;
+    float Value = 0.0f;
     for (UINT n = 0; n < uNumDataSets; ++n) {
         const HGLOBAL hDataSet = lpGraphInfo->hDataSet[n];
         auto* Data = static_cast<float*>(GlobalLock(hDataSet));
         if (Data == nullptr) return DiscardGraph(OLay, hGraphInfo, 0, 200);
-        // A line without its data value stores the value before it; the first line of a set
-        // without one stores 0.
-        float XRead = 0.0f;
-        float Value = 0.0f;
         for (int j = 0; j < Points; ++j) {
             if (!ReadScanLine(OpenFile, Line, "", &Scan))
                 return DiscardGraph(OLay, hGraphInfo, hDataSet, 501);

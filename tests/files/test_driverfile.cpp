@@ -222,6 +222,8 @@ TEST_F(DriverFiles, MissingValuesKeepTheNewDriversDefaultsAndCrLfReadsTheSame) {
     EXPECT_EQ(ResponseAt(d.hXOverFreqResp, 1), COMPLEX(0.5, 0.0)) << "no comma: imaginary 0";
     EXPECT_EQ(ResponseAt(d.hXOverFreqResp, 2), COMPLEX(0.75, 0.25));
     EXPECT_EQ(ResponseAt(d.hXOverFreqResp, 3), COMPLEX(0.5, 0.25)) << "repeats the line before";
+    EXPECT_EQ(ResponseAt(d.hDriverFreqResp, 0), COMPLEX(0.5, 0.125))
+        << "the line before the driver response is the last crossover line";
 
     // The same file with CR LF line ends.
     const std::string CrLf = Path("sparse-crlf.drv");

@@ -120,12 +120,12 @@ TEST_F(GraphFiles, ALineWithoutItsDataValueRepeatsTheOneBefore) {
     ASSERT_EQ(g->uNumDataSets, 2u);
     Locked<float> s0(g->hDataSet[0]);
     Locked<float> s1(g->hDataSet[1]);
-    EXPECT_EQ(s0.get()[0], 0.0f) << "the first line of a set without a value stores 0";
+    EXPECT_EQ(s0.get()[0], 0.0f) << "the block's first line without a value stores 0";
     EXPECT_EQ(s0.get()[1], 71.5f);
     EXPECT_EQ(s0.get()[2], 71.5f) << "no comma";
     EXPECT_EQ(s0.get()[3], 71.5f) << "a blank line";
     EXPECT_EQ(s0.get()[4], 72.0f);
-    EXPECT_EQ(s1.get()[0], 0.0f) << "each set starts again";
+    EXPECT_EQ(s1.get()[0], 72.0f) << "the line before is the last of the set before";
     EXPECT_EQ(s1.get()[255], 80.0f);
     EXPECT_EQ(g->fCurveInfo[1][0], 0.0f) << "a CURVEINFO line without values";
 }
