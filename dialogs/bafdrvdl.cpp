@@ -86,7 +86,8 @@ bool ScanReal(const char* Text, double* lpValue) {
     return true;
 }
 
-// A whole number as "%d" or "%lu" takes it, held to [Min, Max].
+// A whole number as "%d" or "%lu" takes it, held to [Min, Max]. A count or a frequency field
+// refuses a minus sign instead of letting "%lu" wrap it: -5 Hz would pass as 4294967291 Hz.
 bool ScanWhole(const char* Text, long long Min, long long Max, bool AllowMinus,
                long long* lpValue) {
     const char* p = SkipBlanks(Text);
