@@ -116,15 +116,14 @@ void ScanFloat(LINESCAN* lpScan, float* lpValue) {
         if (*p == '+' || *p == '-') ++p;
         const bool Digit = *p >= '0' && *p <= '9';
         if (!Digit && !(*p == '.' && p[1] >= '0' && p[1] <= '9')) return false;
-        char* End = nullptr;
-        float Value = 0.0f;
         if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-            Value = **lpp == '-' ? -0.0f : 0.0f;
-            End = const_cast<char*>(p + 1);
-        } else {
-            Value = strtof_l(*lpp, &End, CLocale());
-            if (End == *lpp || !std::isfinite(Value)) return false;
+            *lpValue = **lpp == '-' ? -0.0f : 0.0f;
+            *lpp = p + 1;
+            return true;
         }
+        char* End = nullptr;
+        const float Value = strtof_l(*lpp, &End, CLocale());
+        if (End == *lpp || !std::isfinite(Value)) return false;
         *lpValue = Value;
         *lpp = End;
         return true;
