@@ -5,16 +5,30 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev fonts-dejavu-core xvfb xauth xdotool imagemagick poppler-utils
+            libbenchmark-dev fonts-dejavu-core xvfb xauth xdotool imagemagick poppler-utils \
+            locales
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps install-packages configure build run test test-sanitize bench fuzz install clean
+.PHONY: all deps fuzz-deps install-packages test-locale configure build run test test-sanitize bench fuzz install clean
 
 all: build
 
 deps:
 	@$(MAKE) --no-print-directory install-packages LIST="$(PACKAGES)"
+	@$(MAKE) --no-print-directory test-locale
+
+# The readers are tested under a locale whose decimal separator is a comma; generated once.
+TEST_LOCALE := de_DE.UTF-8
+test-locale:
+	@if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$$'; then \
+	  echo "Generating the $(TEST_LOCALE) locale for the tests"; \
+	  if grep -qE '^# *$(TEST_LOCALE) UTF-8' /etc/locale.gen 2>/dev/null; then \
+	    $(SUDO) sed -i -E 's/^# *($(TEST_LOCALE) UTF-8)/\1/' /etc/locale.gen; \
+	  elif ! grep -qE '^$(TEST_LOCALE) UTF-8' /etc/locale.gen 2>/dev/null; then \
+	    echo '$(TEST_LOCALE) UTF-8' | $(SUDO) tee -a /etc/locale.gen >/dev/null; \
+	  fi && $(SUDO) locale-gen; \
+	fi
 
 fuzz-deps: deps
 	@$(MAKE) --no-print-directory install-packages LIST="$(FUZZ_PACKAGES)"
@@ -56,7 +70,7 @@ test-sanitize: deps
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
-# The file readers under libFuzzer for a bounded time (10 minutes in all by default).
+# The file readers and the engine under libFuzzer, side by side, 150 s each by default.
 fuzz: fuzz-deps
 	bash fuzz/run.sh
 

@@ -248,8 +248,8 @@ double Bessj1Asymptotic(double x) {
 }
 
 // Four frequencies worked on together (as two pairs on plain x86-64, as one group with
-// AVX2). Each lane rounds exactly as the same operation on a single value does: neither
-// target has a fused multiply-add that a product and a sum could be contracted into.
+// AVX2). Each lane rounds exactly as the same operation on a single value does: the build
+// turns contraction off, so a product and a sum are never fused unless an intrinsic asks.
 typedef float FLOATS4 __attribute__((vector_size(16)));
 typedef double DOUBLES4 __attribute__((vector_size(32)));
 typedef int64_t MASK4 __attribute__((vector_size(32)));

@@ -6,9 +6,10 @@
 //
 // The values were recorded from the engine as it was before its loops were reworked for
 // speed, built for plain x86-64 with glibc's libm; another libm may differ in the last bit of
-// sin, exp or pow, and a build that lets the compiler fuse multiplies and adds (-march with
-// FMA) rounds differently. After a deliberate change of the numbers, run the tests once with
-// QUORVEL_RECORD_GOLDEN=1 to write the files anew, and say in the change why they moved.
+// sin, exp or pow. The build pins -ffp-contract=off, so an FMA-capable -march gives the same
+// numbers; a build that drops that option rounds differently. After a deliberate change of
+// the numbers, run the tests once with QUORVEL_RECORD_GOLDEN=1 to write the files anew, and
+// say in the change why they moved.
 #include <gtest/gtest.h>
 
 #include <cmath>

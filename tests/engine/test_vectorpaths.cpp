@@ -1,10 +1,10 @@
 // The vector paths of the engine against the plain code they stand in for, bit for bit: the
 // phase factors (CalcPhaseFactors) against std::polar, the piston factor of
 // CalcPistonPressures, whose asymptotic form takes its sin and cos from the same vector code,
-// against Bessj1, and the sums of products against std::complex. The sampled tests run
-// always; the DISABLED_ ones go through every 32-bit float of the ranges the vector sin and
-// cos accept (about a minute of processor time; run them with --gtest_also_run_disabled_tests
-// after any change to that code, to the compiler or to the libm).
+// against Bessj1, and the sums of products against std::complex. The sampled tests say
+// quickly where a difference lies; the exhaustive ones go through every 32-bit float of the
+// ranges the vector sin and cos accept (about a minute of processor time, spread over the
+// cores), so that a compiler, a flag or a libm that moves one bit fails the suite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,7 +154,7 @@ TEST(PhaseFactors, AgreeWithPolarOnASampleOfPhasesAndAtTheEdges) {
     SetEngineVectorUnits(true);
 }
 
-TEST(PhaseFactors, DISABLED_AgreeWithPolarOnEveryFloatPhaseBelow2To20) {
+TEST(PhaseFactors, AgreeWithPolarOnEveryFloatPhaseBelow2To20) {
     EXPECT_EQ(OverEveryFloat(0, BITS2TO20 + 64, true, PhaseFactorMismatches), 0);
 }
 
@@ -176,7 +176,7 @@ TEST(PistonFactor, AgreesWithBessj1OnASampleOfArguments) {
     SetEngineVectorUnits(true);
 }
 
-TEST(PistonFactor, DISABLED_AgreesWithBessj1OnEveryFloatFrom8To2To20) {
+TEST(PistonFactor, AgreesWithBessj1OnEveryFloatFrom8To2To20) {
     EXPECT_EQ(OverEveryFloat(BITS8, BITS2TO20 + 64, true, PistonFactorMismatches), 0);
 }
 

@@ -2,6 +2,9 @@
 // values that are not converted keep their contents, words cut to their field, the 256-character
 // line buffer, and numbers written as printf writes them whatever the user's locale.
 #include <clocale>
+#include <locale>
+
+#include <locale.h>
 
 #include "files_fixture.h"
 
@@ -157,28 +160,145 @@ TEST(LineRules, ALongLineIsSplitAndItsRestReadAsTheNextLine) {
     std::fclose(File);
 }
 
-TEST(LineRules, NumbersAreWrittenAndReadInTheCLocaleWhateverTheUsersLocale) {
-    // The window system takes the locale from the environment; a decimal comma must not
-    // reach a file. Try a locale with one, if the machine has any.
-    const std::string Before = std::setlocale(LC_NUMERIC, nullptr);
-    for (const char* Comma : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C"})
-        if (std::setlocale(LC_NUMERIC, Comma)) break;
+// ---- Under a user's locale with a decimal comma -----------------------------------------------
+// The window system sets the C and C++ locales from the environment, so the program runs in
+// the user's; a decimal comma must never reach a file, nor change how one is read.
+
+const char* const kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8"};
+
+// Switches both locales to one with a decimal comma for the life of the guard.
+class CommaLocaleGuard {
+public:
+    CommaLocaleGuard() : Before(std::setlocale(LC_ALL, nullptr)) {
+        for (const char* Name : kCommaLocales) {
+            if (!std::setlocale(LC_ALL, Name)) continue;
+            std::locale::global(std::locale(Name));
+            bSwitched = true;
+            return;
+        }
+    }
+    ~CommaLocaleGuard() {
+        std::locale::global(BeforeCpp);
+        std::setlocale(LC_ALL, Before.c_str());
+    }
+    bool bSwitched = false;
+
+private:
+    const std::string Before;
+    const std::locale BeforeCpp;
+};
+
+bool HaveCommaLocale() {
+    for (const char* Name : kCommaLocales)
+        if (locale_t l = newlocale(LC_ALL_MASK, Name, static_cast<locale_t>(nullptr))) {
+            freelocale(l);
+            return true;
+        }
+    return false;
+}
+
+class CommaLocale : public filestest::FilesTest {
+protected:
+    void SetUp() override {
+        filestest::FilesTest::SetUp();
+        if (!HaveCommaLocale())
+            GTEST_SKIP() << "no de_DE.UTF-8 locale is installed, so nothing here could be "
+                            "checked; `make deps` generates it";
+    }
+    // The locale really is switched, for printf and for a new stream alike.
+    static void ExpectCommaInForce() {
+        char Text[16];
+        std::snprintf(Text, sizeof Text, "%.2f", 0.25);
+        EXPECT_STREQ(Text, "0,25") << "the C locale was not switched";
+        std::ostringstream Stream;
+        Stream << 0.25;
+        EXPECT_EQ(Stream.str(), "0,25") << "the C++ locale was not switched";
+    }
+};
+
+// A value line as each scan of it leaves the fields.
+std::string ScanResult(const char* Line) {
+    float x = 1, Value = 2;
+    LINESCAN Scan;
+    BeginScan(&Scan, Line, "");
+    ScanFloat(&Scan, &x);
+    ScanLiteral(&Scan, ',');
+    ScanFloat(&Scan, &Value);
+    float Resp = 3;
+    const BOOL bResp = ScanRespField(Line, &Resp);
+    std::ostringstream Out;
+    Out.imbue(std::locale::classic());
+    Out << std::hexfloat << x << ' ' << Value << ' ' << Scan.iState << ' ' << Scan.nConverted
+        << ' ' << bResp << ' ' << Resp;
+    return Out.str();
+}
+
+TEST_F(CommaLocale, NumbersAreWrittenWithAPointAndReadAsInTheCLocale) {
+    const char* const Lines[] = {
+        "0.25,-20000.0\n",  // the "%f,%f" lines of the graph and response blocks
+        "1e-3, 7.5\n",
+        "0,25,1,5\n",       // commas are separators, never decimals
+        "-0.000001 80.5\n",
+        ",5\n",
+    };
+    std::vector<std::string> InC;
+    for (const char* Line : Lines) InC.push_back(ScanResult(Line));
+
+    CommaLocaleGuard Comma;
+    ASSERT_TRUE(Comma.bSwitched);
+    ExpectCommaInForce();
     std::string Line;
     AppendFixed(Line, 0.25);
     Line += ',';
     AppendFixed(Line, -20000.0f, 1);
     Line += ' ';
     AppendFixed(Line, 80.0f);
-    float x = 0, Value = 0;
-    LINESCAN Scan;
-    BeginScan(&Scan, Line.c_str(), "");
-    ScanFloat(&Scan, &x);
-    ScanLiteral(&Scan, ',');
-    ScanFloat(&Scan, &Value);
-    std::setlocale(LC_NUMERIC, Before.c_str());
     EXPECT_EQ(Line, "0.250000,-20000.0 80.000000");
-    EXPECT_EQ(x, 0.25f);
-    EXPECT_EQ(Value, -20000.0f);
+    for (size_t i = 0; i < std::size(Lines); ++i)
+        EXPECT_EQ(ScanResult(Lines[i]), InC[i]) << Lines[i];
+}
+
+TEST_F(CommaLocale, AProjectIsSavedAsInTheCLocaleAndOpensToTheSameValues) {
+    // A driver, a baffle and a graph whose values all have decimals.
+    AddDriver([](DRIVERINFO& d) {
+        std::strcpy(d.cName, "Woofer");
+        d.posPosition = POSITION{0.05f, -0.15f, 0.012f, 2};
+        d.diamDiameter = DIAMETER{0.17f, 0.13f, 2};
+        d.fRelEfficiency = 87.5f;
+        d.filtXOverLo = FILTER{0x22, 2200, 2, 0.55f, 1};
+    });
+    SetBaffleWidth(0.32f);
+    MakeGraph(0, 1, 1, [](UINT, int j) { return 80.0f + j * 0.01f; });
+    SetCurGraphType(1);
+    const std::string InC = Path("c.prj"), InComma = Path("comma.prj");
+    ScriptFileDialogPath(InC);
+    ASSERT_EQ(SaveProject(hHost, 0), 0);
+
+    CommaLocaleGuard Comma;
+    ASSERT_TRUE(Comma.bSwitched);
+    ExpectCommaInForce();
+    ScriptFileDialogPath(InComma);
+    ASSERT_EQ(SaveProject(hHost, 0), 0);
+    EXPECT_EQ(filestest::ReadText(InComma), filestest::ReadText(InC));
+
+    ResetModel();
+    ScriptFileDialogPath(InComma);
+    ASSERT_EQ(OpenProject(hHost), 0);
+    EXPECT_EQ(GetBaffleWidth(), 0.32f);
+    {
+        filestest::Locked<DRIVERINFO> Woofer(GetDriverInfoHndl(1));
+        ASSERT_TRUE(Woofer);
+        EXPECT_EQ(Woofer->posPosition.fY, -0.15f);
+        EXPECT_EQ(Woofer->diamDiameter.fTrue, 0.17f);
+        EXPECT_EQ(Woofer->fRelEfficiency, 87.5f);
+        EXPECT_EQ(Woofer->filtXOverLo.fQ, 0.55f);
+    }
+    // Six decimals tell every float of the graph's range apart.
+    filestest::Locked<GRAPHINFO> Graph(GetGraphInfoHndl(0));
+    ASSERT_TRUE(Graph);
+    filestest::Locked<float> Data(Graph->hDataSet[0]);
+    ASSERT_TRUE(Data);
+    for (int j = 0; j < FREQDIVISIONS; ++j) ASSERT_EQ(Data.get()[j], 80.0f + j * 0.01f) << j;
 }
 
 }  // namespace
