@@ -9,12 +9,15 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "seams.h"
 #include "windows.h"
+
+class QApplication;
 
 namespace qvp {
 
@@ -78,6 +81,9 @@ struct WindowObj : Object {
 };
 
 WindowObj* FindWindowObj(HWND hwnd);
+// The Qt application of the layer (platform.cpp makes the one and only): it posts every key
+// delivered to the program's windows and controls to the message queue, once (window.cpp).
+QApplication* NewApplication(int& argc, char** argv);
 // Where the window's children go (the client widget); nullptr for a dead handle.
 QWidget* ClientWidget(HWND hwnd);
 // The drawing code changed these device pixels of the window's backing image: show them.
@@ -86,8 +92,22 @@ void BackingChanged(HWND hwnd, const QRect& deviceRect);
 HWND TopLevelOf(HWND hwnd);
 // Calls the procedure of the window (the dialog procedure first for dialogs).
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Pumps Qt and dispatches queued messages until done() is true. Used by every modal.
-void RunModalLoop(const std::function<bool()>& done);
+// Pumps Qt and dispatches queued messages until done() is true (true), or until a quit request
+// is waiting (false: the quit stays posted for the main loop, and the caller cancels its modal
+// the way Escape would). Used by every modal.
+bool RunModalLoop(const std::function<bool()>& done);
+// What every modal does for its owner (dialogs.cpp): Disable() takes the input from the owner's
+// top-level window while the modal runs; the destructor gives it back, and the keyboard focus
+// returns to the window that had it when the modal opened (the owner when that one has gone).
+struct ModalOwner {
+    explicit ModalOwner(HWND owner);
+    ~ModalOwner();
+    void Disable();
+    HWND owner = 0;     // as passed
+    HWND topLevel = 0;  // the window that is disabled
+    HWND focus = 0;
+    bool reenable = false;
+};
 // The QWidget that a modal owned by hwnd should sit on (the top-level frame), or nullptr.
 QWidget* OwnerWidget(HWND hwnd);
 // Creates a dialog's window (the frame and the client) for a template; used by DialogBox.
@@ -154,7 +174,7 @@ void MouseMovedOverWindow(HWND hwnd);
 void AttachMenuBar(HWND hwnd, HMENU hmenu);
 
 // ---- Scripted user (seams.cpp) --------------------------------------------------------------------------
-enum class ScriptKind { MessageBox, FileDialog, Dialog, PrinterSetup, PrintToFile };
+enum class ScriptKind { MessageBox, FileDialog, Dialog, PrinterSetup, PrintToFile, RealModal };
 struct ScriptEntry {
     ScriptKind kind = ScriptKind::MessageBox;
     int answer = 0;                 // message box and printer set-up answer
@@ -171,5 +191,28 @@ bool TakeScript(ScriptKind kind, const char* what, ScriptEntry* out);
 void RecordShownModal(const char* kind, const std::string& caption, const std::string& text,
                       UINT style);
 void ReportUnscripted(const char* what);
+// A modal that a test lets run for real (ScriptRealModal). Take() is true when the next entry
+// is such a one (or when there is no scripted user: the program's own run) and takes it; then
+// the modal shows itself and runs the modal loop, after Arm(hDlg, cancel): the test's input runs
+// from inside the loop once the modal is showing, and a watchdog reports a modal that input left
+// open and calls cancel(). Finish() rethrows what the test's input threw, after the modal is gone.
+class RealModal {
+public:
+    RealModal() = default;
+    RealModal(const RealModal&) = delete;
+    RealModal& operator=(const RealModal&) = delete;
+    ~RealModal();
+    bool Take(const char* what);
+    void Arm(HWND hDlg, std::function<void()> cancel);
+    void Finish();
+
+private:
+    void StartInput(HWND hDlg, int triesLeft);
+    std::string what_;
+    std::function<void(HWND)> input_;
+    std::function<void()> cancel_;
+    QPointer<QObject> timers_;  // parent of the start and watchdog timers
+    std::exception_ptr thrown_;
+};
 
 }  // namespace qvp

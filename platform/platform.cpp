@@ -1,6 +1,7 @@
 // Start-up of the layer: the Qt application object, the program's entry, and the reset that
 // gives every test a clean layer.
 #include <QApplication>
+#include <clocale>
 #include <string>
 
 #include "platform/internal.h"
@@ -15,7 +16,11 @@ void MakeApplication(int argc, char** argv) {
     // Qt keeps references to argc and argv for the life of the application.
     static int s_argc = argc;
     static char** s_argv = argv;
-    g_app = new QApplication(s_argc, s_argv);
+    g_app = qvp::NewApplication(s_argc, s_argv);
+    // Qt sets the C locale from the environment when the application starts; the program's
+    // labels, captions and exports are printf-formatted and must keep '.' as the decimal
+    // point whatever the user's locale, so numbers go back to C.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Quorvel");
     QApplication::setOrganizationName("Velmora");
 }

@@ -11,7 +11,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <map>
+#include <new>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -34,7 +37,6 @@ std::map<std::string, ClassInfo>& Classes() {
 }
 
 HWND g_capture = 0;
-bool g_filterInstalled = false;
 
 std::string Lower(const std::string& s) {
     std::string r = s;
@@ -118,8 +120,8 @@ protected:
         MouseMovedOverWindow(hwnd_);
         PostMouse(hwnd_, this, WM_MOUSEMOVE, e->position(), e->buttons(), e->modifiers());
     }
-    // Keys are posted by the application-wide key filter; accepting them here keeps Qt from
-    // handing them on to the parent window.
+    // Keys are posted by the application's key routing (KeyRoutingApplication); accepting
+    // them here keeps Qt from handing them on to the parent window.
     void keyPressEvent(QKeyEvent* e) override { e->accept(); }
     void keyReleaseEvent(QKeyEvent* e) override { e->accept(); }
 
@@ -230,9 +232,11 @@ public:
     explicit TopFrame(HWND hwnd) : hwnd_(hwnd) { MarkWidget(this, hwnd); }
 
 protected:
+    // A window that a modal it owns disables keeps its close button out of use, as on the
+    // original platform: closing it would destroy the modal's owner under the modal.
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (FindWindowObj(hwnd_)) PostMessage(hwnd_, WM_CLOSE, 0, 0);
+        if (FindWindowObj(hwnd_) && IsWindowEnabled(hwnd_)) PostMessage(hwnd_, WM_CLOSE, 0, 0);
     }
 
 private:
@@ -247,9 +251,10 @@ public:
     }
 
 protected:
+    // Disabled while a nested modal runs: see TopFrame.
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (FindWindowObj(hwnd_)) PostMessage(hwnd_, WM_CLOSE, 0, 0);
+        if (FindWindowObj(hwnd_) && IsWindowEnabled(hwnd_)) PostMessage(hwnd_, WM_CLOSE, 0, 0);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -285,42 +290,63 @@ LPARAM KeyLParam(const QKeyEvent* e, bool up) {
     return static_cast<LPARAM>(l);
 }
 
-// Posts every key press on the program's windows and controls as WM_KEYDOWN to the window
-// that has the focus, so the message loop's accelerators see keys wherever the focus is.
-// Controls still get the key natively; client areas swallow it.
-class KeyFilter : public QObject {
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::KeyRelease) return false;
-        auto* widget = qobject_cast<QWidget*>(obj);
-        if (!widget || !widget->isWidgetType()) return false;
-        // An ignored key event travels on to the parent widgets and passes here again; only
-        // its first receiver counts.
-        static const QEvent* lastEvent = nullptr;
-        static QPointer<QWidget> lastWidget;
-        if (ev == lastEvent && lastWidget && lastWidget != widget && widget->isAncestorOf(lastWidget))
-            return false;
-        lastEvent = ev;
-        lastWidget = widget;
-        HWND hwnd = WindowOfWidget(widget);
-        if (!hwnd) return false;
-        auto* ke = static_cast<QKeyEvent*>(ev);
-        int vk = VirtualKeyOf(ke->key());
-        if (!vk) return false;
-        bool up = ev->type() == QEvent::KeyRelease;
-        bool alt = ke->modifiers() & Qt::AltModifier;
-        UINT msg = up ? (alt ? WM_SYSKEYUP : WM_KEYUP) : (alt ? WM_SYSKEYDOWN : WM_KEYDOWN);
-        PostKeyMessage(hwnd, msg, static_cast<WPARAM>(vk), KeyLParam(ke, up), ke->modifiers(),
-                       up ? QString() : ke->text());
-        return false;
+// Posts a key press or release on one of the program's windows or controls as WM_KEYDOWN or
+// WM_KEYUP (WM_SYSKEY... with Alt) to the window the widget stands for, so the message loop's
+// accelerators see keys wherever the focus is. Qt's own dialogs stand for no window: their
+// keys stay with them. Controls still get the key natively; client areas swallow it.
+void PostKeyOf(QWidget* widget, const QKeyEvent* ke) {
+    HWND hwnd = WindowOfWidget(widget);
+    if (!hwnd) return;
+    int vk = VirtualKeyOf(ke->key());
+    if (!vk) return;
+    bool up = ke->type() == QEvent::KeyRelease;
+    bool alt = ke->modifiers() & Qt::AltModifier;
+    UINT msg = up ? (alt ? WM_SYSKEYUP : WM_KEYUP) : (alt ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    PostKeyMessage(hwnd, msg, static_cast<WPARAM>(vk), KeyLParam(ke, up), ke->modifiers(),
+                   up ? QString() : ke->text());
+}
+
+// Key deliveries under way, innermost last: the event and whether its key has been posted.
+struct KeyDelivery {
+    const QEvent* event;
+    bool posted;
+};
+std::vector<KeyDelivery> g_keyDeliveries;
+
+// Every key is posted once, at the first widget it is delivered to. What this relies on in Qt:
+// - notify(receiver, event) runs once for each delivery of a key event; a key the receiver
+//   ignores travels on to its parent widgets inside that same call (QApplication's propagation
+//   loop calls the parents' handlers and the application's event filters directly, never
+//   notify). An event filter sees every step of that walk and cannot tell a parent's turn from
+//   a new key; notify sees the start of each delivery only.
+// - A key from the window system goes first to the top-level QWindow, which hands it on to the
+//   focus widget (or the keyboard grabber, or the popup) by a nested delivery: Qt 6 passes the
+//   same event object (a copy would simply be a delivery of its own). A handler may also send
+//   the key it is handling on to another widget (a dialog's Enter and Escape go on to its
+//   frame). Such nested deliveries happen while the outer one is under way, so the event is
+//   alive and no other event can share its address: it is recognised on the stack of
+//   deliveries under way, never against an event that has gone.
+class KeyRoutingApplication : public QApplication {
+public:
+    KeyRoutingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* ev) override {
+        if (!ev || (ev->type() != QEvent::KeyPress && ev->type() != QEvent::KeyRelease))
+            return QApplication::notify(receiver, ev);
+        bool posted = false;
+        for (const KeyDelivery& d : g_keyDeliveries) posted |= d.event == ev && d.posted;
+        // A QWindow only hands the key on; the widget it chooses is where the key is posted.
+        if (!posted && receiver && receiver->isWidgetType()) {
+            PostKeyOf(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(ev));
+            posted = true;
+        }
+        g_keyDeliveries.push_back({ev, posted});
+        struct Pop {
+            ~Pop() { g_keyDeliveries.pop_back(); }
+        } pop;
+        return QApplication::notify(receiver, ev);
     }
 };
-
-void InstallKeyFilter() {
-    if (g_filterInstalled || !qApp) return;
-    qApp->installEventFilter(new KeyFilter);
-    g_filterInstalled = true;
-}
 
 QPoint ClientOriginInParent(const WindowObj* w) {
     if (!w->client) return QPoint();
@@ -357,6 +383,8 @@ LRESULT DefDialogHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- Shared internals ---------------------------------------------------------------------------
 
 WindowObj* FindWindowObj(HWND hwnd) { return Find<WindowObj>(hwnd); }
+
+QApplication* NewApplication(int& argc, char** argv) { return new KeyRoutingApplication(argc, argv); }
 
 QWidget* ClientWidget(HWND hwnd) {
     WindowObj* w = FindWindowObj(hwnd);
@@ -413,7 +441,6 @@ HWND WindowOfWidget(const QWidget* widget) {
 
 HWND CreateDialogWindow(const DLGTEMPLATE* tmpl, HWND owner, DLGPROC proc) {
     if (!tmpl) return 0;
-    InstallKeyFilter();
     auto obj = std::make_unique<WindowObj>();
     WindowObj* w = obj.get();
     HWND hwnd = AddObject(std::move(obj));
@@ -470,7 +497,6 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
                   int nWidth, int nHeight, HWND hwndParent, HMENU hMenu, HINSTANCE hInstance,
                   LPVOID lpParam) {
     if (!lpszClassName) return 0;
-    InstallKeyFilter();
     std::string key = Lower(lpszClassName);
     bool builtIn = IsBuiltInClass(key);
     auto cls = Classes().find(key);
@@ -989,26 +1015,72 @@ void SendKeyEvent(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModif
 }
 }  // namespace
 
+namespace {
+// What a key types, as a keyboard with no dead keys types it.
+QString TypedText(int virtualKey, bool ctrl, bool shift) {
+    if (ctrl) return QString();
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return QChar(shift ? virtualKey : virtualKey + ('a' - 'A'));
+    if ((virtualKey >= '0' && virtualKey <= '9') || virtualKey == VK_SPACE) return QChar(virtualKey);
+    if (virtualKey == VK_RETURN) return "\r";
+    return QString();
+}
+
+// Every typed key is made in the same place, as the window system's keys practically are:
+// successive keys share an address, which the key routing must not take for one event. A key
+// typed while another is being delivered (by a script a nested modal runs) gets its own place.
+void SendTypedEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                    const QString& text) {
+    alignas(QKeyEvent) static unsigned char place[sizeof(QKeyEvent)];
+    static bool inUse = false;
+    if (inUse) {
+        QKeyEvent e(type, key, mods, text);
+        QCoreApplication::sendEvent(window, &e);
+        return;
+    }
+    struct Held {
+        QKeyEvent* e;
+        ~Held() {
+            e->~QKeyEvent();
+            inUse = false;
+        }
+    } held{new (place) QKeyEvent(type, key, mods, text)};
+    inUse = true;
+    QCoreApplication::sendEvent(window, held.e);
+}
+
+Qt::KeyboardModifiers KeyModifiers(bool ctrl, bool shift) {
+    Qt::KeyboardModifiers mods;
+    if (ctrl) mods |= Qt::ControlModifier;
+    if (shift) mods |= Qt::ShiftModifier;
+    return mods;
+}
+}  // namespace
+
 void SimulateKey(HWND hwnd, int virtualKey, bool ctrl, bool shift) {
     WindowObj* w = FindWindowObj(hwnd);
     if (!w || !w->client) return;
     QWidget* target = w->isControl ? w->frame.data() : w->client.data();
-    Qt::KeyboardModifiers mods;
-    if (ctrl) mods |= Qt::ControlModifier;
-    if (shift) mods |= Qt::ShiftModifier;
     int key = QtKeyOf(virtualKey);
-    QString text;
-    if (!ctrl) {
-        if (virtualKey >= 'A' && virtualKey <= 'Z')
-            text = QChar(shift ? virtualKey : virtualKey + ('a' - 'A'));
-        else if ((virtualKey >= '0' && virtualKey <= '9') || virtualKey == VK_SPACE)
-            text = QChar(virtualKey);
-        else if (virtualKey == VK_RETURN) text = "\r";
-    }
+    QString text = TypedText(virtualKey, ctrl, shift);
     // One event at a time from the same place, as Qt delivers real keys: successive events
-    // then share an address, which the key filter must not mistake for one event.
-    SendKeyEvent(target, QEvent::KeyPress, key, mods, text);
-    SendKeyEvent(target, QEvent::KeyRelease, key, mods, text);
+    // then share an address, which the key routing must not mistake for one event.
+    SendKeyEvent(target, QEvent::KeyPress, key, KeyModifiers(ctrl, shift), text);
+    SendKeyEvent(target, QEvent::KeyRelease, key, KeyModifiers(ctrl, shift), text);
+}
+
+void SimulateTypedKey(int virtualKey, bool ctrl, bool shift) {
+    QWidget* top = QApplication::activeWindow();
+    if (!top && QApplication::focusWidget()) top = QApplication::focusWidget()->window();
+    QPointer<QWindow> window = top ? top->windowHandle() : nullptr;
+    if (!window) return;
+    int key = QtKeyOf(virtualKey);
+    QString text = TypedText(virtualKey, ctrl, shift);
+    // To the top-level QWindow, which hands the key to whatever Qt gives it to (the focus
+    // widget, or nothing while a modal blocks the window), one event at a time from the same
+    // place, as the window system delivers keys.
+    SendTypedEvent(window, QEvent::KeyPress, key, KeyModifiers(ctrl, shift), text);
+    if (window) SendTypedEvent(window, QEvent::KeyRelease, key, KeyModifiers(ctrl, shift), text);
 }
 
 void SimulateTitleBarDrag(HWND hwnd, int dx, int dy) {
