@@ -143,8 +143,11 @@ BOOL RunScripted(const Request& rq) {
     return Deliver(rq.ofn, QFile::encodeName(path).toStdString());
 }
 
-BOOL RunQtDialog(const Request& rq) {
+BOOL RunQtDialog(const Request& rq, RealModal& real) {
     const OPENFILENAME* ofn = rq.ofn;
+    // Declared before the dialog, so the owner gets its input and focus back after it is gone.
+    ModalOwner modalOwner(ofn->hwndOwner);
+    modalOwner.Disable();
     QString dir = ofn->lpstrInitialDir ? Local(ofn->lpstrInitialDir)
                   : !g_lastDir.isEmpty() ? g_lastDir
                                          : QDir::currentPath();
@@ -169,8 +172,13 @@ BOOL RunQtDialog(const Request& rq) {
                          Qt::SingleShotConnection);
         // open() rather than exec(): the program's queued messages keep being dispatched.
         dialog->open();
-        RunModalLoop([&] { return finished || !dialog; });
-        if (!dialog || dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        real.Arm(0, [dialog] {
+            if (dialog) dialog->reject();
+        });
+        // A quit request cancels the dialog.
+        bool answered = RunModalLoop([&] { return finished || !dialog; });
+        if (!answered || !dialog || dialog->result() != QDialog::Accepted ||
+            dialog->selectedFiles().isEmpty()) {
             delete dialog;
             return Fail(0);
         }
@@ -215,7 +223,14 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     for (const FilterPair& f : rq.filters) patterns += (patterns.empty() ? "" : "|") + f.pattern;
     RecordShownModal(save ? "GetSaveFileName" : "GetOpenFileName", rq.title.toStdString(), patterns,
                      static_cast<UINT>(ofn->Flags));
-    return IsScriptedUser() ? RunScripted(rq) : RunQtDialog(rq);
+    RealModal real;
+    if (!real.Take((std::string(save ? "GetSaveFileName" : "GetOpenFileName") + " \"" +
+                    rq.title.toStdString() + "\"")
+                       .c_str()))
+        return RunScripted(rq);
+    BOOL chosen = RunQtDialog(rq, real);
+    real.Finish();
+    return chosen;
 }
 
 }  // namespace

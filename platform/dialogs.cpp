@@ -1,5 +1,6 @@
 // Modal dialogs from registered templates: the controls in template order, WM_INITDIALOG, the
-// owner disabled while the dialog runs, and the scripted user's turn in tests.
+// owner disabled while the dialog runs and given its focus back after, the modal loop, and the
+// scripted user's turn in tests.
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -62,18 +63,49 @@ void PlaceDialog(WindowObj* dlg, HWND owner) {
     frame->move(topLeft);
 }
 
-// Gives the owner back its input and removes the dialog, also when a script throws.
+// Removes the dialog, also when a script throws.
 struct DialogRun {
     HWND hDlg = 0;
-    HWND owner = 0;
-    bool reenableOwner = false;
     ~DialogRun() {
-        if (reenableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
         if (IsWindow(hDlg)) DestroyWindow(hDlg);
     }
 };
 
+// A quit request ends the dialog the way Escape would, so its procedure's own cancel path runs;
+// a procedure that stays open even so is ended with IDCANCEL.
+void CancelDialog(HWND hDlg) {
+    if (Ended(hDlg)) return;
+    SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
+    if (!Ended(hDlg)) EndDialog(hDlg, IDCANCEL);
+}
+
+// Where the focus may go back to: a live, shown window that takes input.
+bool CanTakeFocus(HWND hwnd) {
+    WindowObj* w = FindWindowObj(hwnd);
+    return w && !w->destroying && w->client && IsWindowVisible(hwnd) &&
+           IsWindowEnabled(TopLevelOf(hwnd)) && (!w->frame || w->frame->isEnabled());
+}
+
 }  // namespace
+
+ModalOwner::ModalOwner(HWND ownerWindow)
+    : owner(ownerWindow), topLevel(ownerWindow ? TopLevelOf(ownerWindow) : 0), focus(GetFocus()) {}
+
+void ModalOwner::Disable() {
+    if (topLevel && !reenable) reenable = !EnableWindow(topLevel, FALSE);
+}
+
+// As on the original platform the owner is enabled before the focus is given back, and the
+// focus returns to where it was in the owner's window; Qt on its own would leave it to the
+// window system, which may give it to no window of the program at all.
+ModalOwner::~ModalOwner() {
+    if (reenable && IsWindow(topLevel)) EnableWindow(topLevel, TRUE);
+    if (focus && CanTakeFocus(focus) && (!topLevel || TopLevelOf(focus) == topLevel))
+        SetFocus(focus);
+    else if (owner && CanTakeFocus(owner))
+        SetFocus(owner);
+}
+
 }  // namespace qvp
 
 using namespace qvp;
@@ -89,6 +121,8 @@ int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLG
     if (!tmpl || tmpl->cItems < 0 || (tmpl->cItems > 0 && !tmpl->items)) return -1;
     const std::string name = lpszTemplate;
 
+    // Declared first, so the owner gets its input and focus back after the dialog is gone.
+    ModalOwner owner(hwndOwner);
     DialogRun run;
     run.hDlg = CreateDialogWindow(tmpl, hwndOwner, dlgprc);
     if (!run.hDlg) return -1;
@@ -113,8 +147,7 @@ int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLG
         dlg->client->installEventFilter(new DialogKeys(hDlg, dlg->client));
 
     // The owner takes no input while the dialog runs (the top-level window, for a child).
-    run.owner = hwndOwner ? TopLevelOf(hwndOwner) : 0;
-    if (run.owner) run.reenableOwner = !EnableWindow(run.owner, FALSE);
+    owner.Disable();
 
     if (SendMessage(hDlg, WM_INITDIALOG, firstTabStop, lParamInit) && IsWindow(firstTabStop))
         SetFocus(firstTabStop);
@@ -125,7 +158,12 @@ int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLG
         PlaceDialog(dlg, hwndOwner);
         ShowWindow(hDlg, SW_SHOWNORMAL);
         RecordShownModal("DialogBox", name, dlg->text, 0);
-        if (IsScriptedUser()) {
+        RealModal real;
+        if (real.Take(("dialog box \"" + name + "\"").c_str())) {
+            real.Arm(hDlg, [hDlg] { CancelDialog(hDlg); });
+            if (!RunModalLoop([hDlg] { return Ended(hDlg); })) CancelDialog(hDlg);
+            real.Finish();
+        } else {
             ScriptEntry entry;
             if (TakeScript(ScriptKind::Dialog, name.c_str(), &entry)) {
                 if (entry.dialogScript) entry.dialogScript(hDlg);
@@ -139,8 +177,6 @@ int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLG
             } else {
                 EndDialog(hDlg, IDCANCEL);
             }
-        } else {
-            RunModalLoop([hDlg] { return Ended(hDlg); });
         }
     }
     WindowObj* dlg = FindWindowObj(hDlg);

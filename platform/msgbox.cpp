@@ -1,7 +1,9 @@
 // Message boxes: the buttons, icon and default button of the MB_ style, modal to the owner's
-// window; in tests the scripted user answers. And the beep.
+// window, run by the layer's modal loop; in tests the scripted user answers. And the beep.
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <string>
 #include <vector>
@@ -50,10 +52,13 @@ QMessageBox::Icon QtIcon(UINT style) {
     }
 }
 
-int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT style) {
+int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT style,
+            RealModal& real) {
     BoxButtons buttons = ButtonsOf(style);
     QMessageBox::StandardButtons qtButtons;
     for (int id : buttons.answers) qtButtons |= QtButton(id);
+    // Declared before the box, so the owner gets its input and focus back after the box is gone.
+    ModalOwner modalOwner(owner);
     QPointer<QMessageBox> box =
         new QMessageBox(QtIcon(style), QString::fromLatin1(caption.c_str()),
                         QString::fromLatin1(text.c_str()), qtButtons, OwnerWidget(owner));
@@ -62,14 +67,20 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
     box->setEscapeButton(QtButton(buttons.cancelAnswer));
     bool finished = false;
     QObject::connect(box, &QMessageBox::finished, box, [&finished] { finished = true; });
+    // As on the original platform the owner takes no input while the box is up.
+    modalOwner.Disable();
     // open() rather than exec(): the program's queued messages keep being dispatched.
     box->open();
-    RunModalLoop([&] { return finished || !box; });
+    real.Arm(0, [box] {
+        if (box) box->reject();
+    });
+    // A quit request leaves the box unanswered: it gives what closing it would.
+    bool answered = RunModalLoop([&] { return finished || !box; });
     int answer = buttons.cancelAnswer;
     if (box) {
         QMessageBox::StandardButton pressed = box->standardButton(box->clickedButton());
         for (int id : buttons.answers)
-            if (QtButton(id) == pressed) answer = id;
+            if (answered && QtButton(id) == pressed) answer = id;
         delete box;
     }
     return answer;
@@ -84,7 +95,12 @@ int MessageBox(HWND hwndParent, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuStyle)
     std::string text = lpszText ? lpszText : "";
     std::string caption = lpszTitle ? lpszTitle : "";
     RecordShownModal("MessageBox", caption, text, fuStyle);
-    if (!IsScriptedUser()) return ShowBox(hwndParent, text, caption, fuStyle);
+    RealModal real;
+    if (real.Take(("message box \"" + caption + "\"").c_str())) {
+        int answer = ShowBox(hwndParent, text, caption, fuStyle, real);
+        real.Finish();
+        return answer;
+    }
 
     BoxButtons buttons = ButtonsOf(fuStyle);
     ScriptEntry entry;
@@ -100,3 +116,18 @@ int MessageBox(HWND hwndParent, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuStyle)
 }
 
 void MessageBeep(UINT) { QApplication::beep(); }
+
+BOOL SimulateModalButton(int id) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QAbstractButton* button = box ? box->button(QtButton(id)) : nullptr;
+    if (!button || !button->isVisible()) return FALSE;
+    // A person's click: press and release on the button, which answers on the release.
+    QPointF at(button->width() / 2.0, button->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &release);
+    return TRUE;
+}

@@ -84,19 +84,22 @@ void PostKeyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     Wake();
 }
 
-void RunModalLoop(const std::function<bool()>& done) {
-    while (!done()) {
-        MSG msg;
-        if (NextMessage(&msg, 0, true) && msg.message != WM_QUIT) {
+bool RunModalLoop(const std::function<bool()>& done) {
+    for (;;) {
+        if (done()) return true;
+        MSG msg{};
+        if (NextMessage(&msg, 0, true)) {
+            if (msg.message == WM_QUIT) {
+                // The quit belongs to the main loop: put it back, and every modal on the way
+                // out ends as cancelled, innermost first, so the program can stop.
+                g_quitPosted = true;
+                g_quitCode = static_cast<int>(msg.wParam);
+                return false;
+            }
             DispatchMessage(&msg);
             continue;
         }
-        if (msg.message == WM_QUIT) {
-            // Keep the quit for the main loop; the modal ends on its own terms.
-            g_quitPosted = true;
-            g_quitCode = static_cast<int>(msg.wParam);
-        }
-        if (done()) break;
+        if (done()) return true;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }

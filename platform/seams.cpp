@@ -1,5 +1,9 @@
 // The scripted user: one queue of answers that every modal of the layer takes from, in the
 // order the program shows them, and the log of what the user was shown.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <deque>
 
 #include "platform/internal.h"
@@ -19,6 +23,7 @@ const char* KindName(ScriptKind k) {
         case ScriptKind::Dialog: return "dialog box";
         case ScriptKind::PrinterSetup: return "printer set-up";
         case ScriptKind::PrintToFile: return "print-to-file name";
+        case ScriptKind::RealModal: return "modal run for real";
     }
     return "modal";
 }
@@ -53,6 +58,67 @@ void RecordShownModal(const char* kind, const std::string& caption, const std::s
 
 void ReportUnscripted(const char* what) {
     if (g_unscripted) g_unscripted(what);
+}
+
+// Long enough for the slowest machine and valgrind; only a test whose input failed waits it.
+constexpr int kRealModalWatchdogMs = 30000;
+constexpr int kActivationWaits = 200;  // of 5 ms each
+
+RealModal::~RealModal() { delete timers_.data(); }
+
+bool RealModal::Take(const char* what) {
+    if (!g_scripted) return true;
+    if (g_script.empty() || g_script.front().kind != ScriptKind::RealModal) return false;
+    what_ = what ? what : "";
+    input_ = std::move(g_script.front().dialogScript);
+    g_script.pop_front();
+    return true;
+}
+
+void RealModal::Arm(HWND hDlg, std::function<void()> cancel) {
+    if (!g_scripted) return;
+    delete timers_.data();  // a file dialog shown again after a refused name is armed again
+    timers_ = new QObject;
+    cancel_ = std::move(cancel);
+    StartInput(hDlg, kActivationWaits);
+    QTimer::singleShot(kRealModalWatchdogMs, timers_.data(), [this] {
+        ReportUnscripted(
+            (what_ + " was still open " + std::to_string(kRealModalWatchdogMs / 1000) +
+             " s after it was shown, run for real")
+                .c_str());
+        cancel_();
+    });
+}
+
+// The input runs once, from the modal loop, when the modal has become the active window: the
+// window system activates a window a moment after it is shown, and a person waits for that.
+void RealModal::StartInput(HWND hDlg, int triesLeft) {
+    int delayMs = triesLeft == kActivationWaits ? 0 : 5;
+    QTimer::singleShot(delayMs, timers_.data(), [this, hDlg, triesLeft] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !modal->isActiveWindow() && triesLeft > 0) {
+            StartInput(hDlg, triesLeft - 1);
+            return;
+        }
+        std::function<void(HWND)> input = std::move(input_);
+        input_ = nullptr;
+        if (!input) return;
+        try {
+            input(hDlg);
+        } catch (...) {
+            // Nothing may be thrown through Qt's event loop: keep it for Finish().
+            thrown_ = std::current_exception();
+            cancel_();
+        }
+    });
+}
+
+void RealModal::Finish() {
+    delete timers_.data();
+    if (!thrown_) return;
+    std::exception_ptr e = thrown_;
+    thrown_ = nullptr;
+    std::rethrow_exception(e);
 }
 
 }  // namespace qvp
@@ -112,6 +178,63 @@ void ScriptPrintToFile(const std::string& path) {
     e.kind = ScriptKind::PrintToFile;
     e.path = path;
     qvp::Queue(std::move(e));
+}
+
+void ScriptRealModal(std::function<void(HWND hDlg)> input) {
+    ScriptEntry e;
+    e.kind = ScriptKind::RealModal;
+    e.dialogScript = std::move(input);
+    qvp::Queue(std::move(e));
+}
+
+namespace {
+
+// The control with the focus in the modal on top (a message box, a file dialog, a dialog box).
+QWidget* ModalFocusWidget() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return nullptr;
+    QWidget* f = modal->focusWidget();
+    return f ? f : modal;
+}
+
+void SendKeyPair(QWidget* target, int key, const QString& text) {
+    QPointer<QWidget> guard = target;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    // The press may have closed the modal and deleted what had the focus.
+    if (!guard) return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+}  // namespace
+
+void SimulateModalKey(int virtualKey) {
+    QWidget* target = ModalFocusWidget();
+    if (!target) {
+        qvp::ReportUnscripted("SimulateModalKey: no modal is showing");
+        return;
+    }
+    SendKeyPair(target, qvp::QtKeyOf(virtualKey), virtualKey == VK_RETURN ? "\r" : "");
+}
+
+void SimulateModalText(const char* text) {
+    for (const char* p = text ? text : ""; *p; ++p) {
+        QWidget* target = ModalFocusWidget();
+        if (!target) {
+            qvp::ReportUnscripted("SimulateModalText: no modal is showing");
+            return;
+        }
+        QChar c = QChar::fromLatin1(*p);
+        SendKeyPair(target, c.toUpper().unicode(), QString(c));
+    }
+}
+
+void SimulateCloseButton(HWND hwnd) {
+    qvp::WindowObj* w = qvp::FindWindowObj(hwnd);
+    if (!w || !w->frame || !w->frame->isWindow()) return;
+    QCloseEvent e;
+    QCoreApplication::sendEvent(w->frame.data(), &e);
 }
 
 int ScriptedEntriesLeft() { return static_cast<int>(qvp::g_script.size()); }

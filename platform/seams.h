@@ -36,6 +36,14 @@ void ScriptDialog(std::function<void(HWND hDlg)> script);
 void ScriptPrinterSetup(std::function<void(void* lpDevMode)> script, int answer);
 // The next PDF file printer job writes to this file.
 void ScriptPrintToFile(const std::string& path);
+// The next modal (dialog box, message box or file dialog) runs for real: it is shown and the
+// layer's own modal loop runs it, as for a person, with its ShownModals() entry as usual. Once
+// it is showing, input(hDlg) is called from inside that loop (hDlg: the dialog box; 0 for a
+// message box or file dialog) and gives the modal its input with SimulateKey, SimulateClickAt,
+// SimulateModalKey, SimulateModalButton... or PostQuitMessage. A real modal that is still open
+// 30 seconds after it was shown is reported to the unscripted-modal handler and cancelled, so
+// a test that gave too little input fails instead of waiting for a person.
+void ScriptRealModal(std::function<void(HWND hDlg)> input);
 // Entries not yet used (a test ends with none left).
 int ScriptedEntriesLeft();
 void ClearScript();
@@ -62,6 +70,17 @@ void ScriptSelectCombo(HWND hDlg, int id, int index);
 void SimulateMouse(HWND hwnd, UINT message, int x, int y, UINT keyFlags = 0);
 // A key press and release on the window's widget (a control or a client area).
 void SimulateKey(HWND hwnd, int virtualKey, bool ctrl = false, bool shift = false);
+// A key typed on the keyboard: a press and release given to the active top-level window, which
+// hands them to the widget that has the focus, as the window system delivers real keys.
+void SimulateTypedKey(int virtualKey, bool ctrl = false, bool shift = false);
+// Input for a real message box or file dialog (ScriptRealModal), which has no handle: a key
+// press and release on the control that has the focus in the active modal; typing text there;
+// a click on the message box's button that answers id (FALSE when the box has no such button).
+void SimulateModalKey(int virtualKey);
+void SimulateModalText(const char* text);
+BOOL SimulateModalButton(int id);
+// The close button of a top-level window or dialog, as the window system delivers it.
+void SimulateCloseButton(HWND hwnd);
 // Drags a child window's title bar by (dx, dy) pixels and lets go.
 void SimulateTitleBarDrag(HWND hwnd, int dx, int dy);
 // A left click (press and release) at client pixel (x, y) of a shown window, routed as the
@@ -101,6 +120,8 @@ struct GDICALL {
     std::vector<int> device;     // the same points mapped to device pixels
     std::string text;            // TextOut's text
     int penStyle = 0;
+    int penWidth = 1;            // device pixels the pen draws with
+    std::vector<int> penDashes;  // its on/off lengths in device pixels; empty when solid
     COLORREF penColor = 0;       // SetPixel: the pixel's colour
     COLORREF brushColor = 0;     // 0xFFFFFFFF for a hollow brush; FillRect: the brush passed
     COLORREF textColor = 0;

@@ -1,6 +1,7 @@
 // Modal dialogs from templates, driven by the scripted user: controls made in template order,
 // WM_INITDIALOG, the dialog procedure's own radio handling, EN_CHANGE, drop-down lists, the
-// owner disabled while the dialog runs, Enter and Escape, unscripted and nested dialogs.
+// owner disabled while the dialog runs, Enter and Escape, unscripted and nested dialogs, and
+// scripted dialogs among ones that run for real.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -262,6 +263,23 @@ TEST_F(Dialogs, NestedModalsTakeTheirScriptedAnswersInOrder) {
     ASSERT_EQ(ShownModals().size(), 3u);
     EXPECT_EQ(ShownModals()[1].kind, "MessageBox");
     EXPECT_EQ(ShownModals()[2].caption, "CtlInnerDlg");
+}
+
+TEST_F(Dialogs, ScriptedAndRealModalsTakeTheirTurnsFromOneQueue) {
+    // The outer dialog and the box run for real, the inner dialog is scripted.
+    ScriptRealModal([](HWND d) {
+        ScriptClick(d, 192);
+        ScriptClick(d, 240);
+    });
+    ScriptRealModal([](HWND) { SimulateModalButton(IDOK); });
+    ScriptDialog([](HWND inner) { ScriptClick(inner, 350); });
+    EXPECT_EQ(Run(), 7);
+    EXPECT_EQ(g_seen.innerResult, 1);
+    EXPECT_EQ(g_seen.commands, (std::vector<UINT>{192, 240}));
+    ASSERT_EQ(ShownModals().size(), 3u);
+    EXPECT_EQ(ShownModals()[1].kind, "MessageBox");
+    EXPECT_EQ(ShownModals()[2].caption, "CtlInnerDlg");
+    EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 TEST_F(Dialogs, TabFollowsTemplateOrderThroughTabStopsOnly) {
