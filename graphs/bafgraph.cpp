@@ -22,7 +22,12 @@ constexpr COLORREF AXISCOLOR = RGB(220, 220, 0);
 constexpr COLORREF CURVECOLOR = RGB(0, 255, 0);
 constexpr COLORREF BLACK = RGB(0, 0, 0);
 
-COLORREF InMode(UINT ColorMode, COLORREF Colour) { return ColorMode == 1 ? Colour : BLACK; }
+// On paper the colours made for the screen's black background are darkened where they would
+// vanish on white.
+COLORREF InMode(HDC hDC, UINT ColorMode, COLORREF Colour) {
+    if (ColorMode != 1) return BLACK;
+    return IsPaperDC(hDC) ? PaperColor(Colour) : Colour;
+}
 
 void Text(HDC hDC, int x, int y, const char* szText) {
     TextOut(hDC, x, y, szText, static_cast<int>(std::strlen(szText)));
@@ -120,7 +125,7 @@ ERR ApplydBScaleRule(float* lpMaxdB, float* lpMindB) {
 
 ERR DrawLogFreqLines(HDC hDC, UINT ColorMode) {
     SetTextAlign(hDC, TA_CENTER | TA_TOP);
-    const FRAMEPEN Pen = SelectFramePen(hDC, PS_DOT, InMode(ColorMode, FREQLINECOLOR));
+    const FRAMEPEN Pen = SelectFramePen(hDC, PS_DOT, InMode(hDC, ColorMode, FREQLINECOLOR));
     const float Scale = static_cast<float>(256.0 / std::log(20.0 / 20000.0));
     for (int Mult = 1; Mult <= 100; Mult *= 10) {
         for (int k = 1; k <= 5; ++k) {
@@ -140,7 +145,7 @@ ERR DrawLogFreqLines(HDC hDC, UINT ColorMode) {
 }
 
 ERR CreateAmpRespGraph(HDC hDC, float fMin, float fMax, UINT ColorMode) {
-    const FRAMEPEN Grid = SelectFramePen(hDC, PS_DOT, InMode(ColorMode, GRIDCOLOR));
+    const FRAMEPEN Grid = SelectFramePen(hDC, PS_DOT, InMode(hDC, ColorMode, GRIDCOLOR));
     SetTextAlign(hDC, TA_LEFT | TA_BASELINE);
     const float dBStepSize = (fMax - fMin) / 5.0f;
     float StartdB = fMin;
@@ -155,7 +160,7 @@ ERR CreateAmpRespGraph(HDC hDC, float fMin, float fMax, UINT ColorMode) {
 
     DrawLogFreqLines(hDC, ColorMode);
 
-    const FRAMEPEN Frame = SelectFramePen(hDC, PS_SOLID, InMode(ColorMode, FRAMECOLOR));
+    const FRAMEPEN Frame = SelectFramePen(hDC, PS_SOLID, InMode(hDC, ColorMode, FRAMECOLOR));
     DrawFreqFrameSides(hDC);
     ReleaseFramePen(Frame);
     return 0;
@@ -171,11 +176,11 @@ ERR CreatePhaseRespGraph(HDC hDC, UINT ColorMode) {
 
     DrawLogFreqLines(hDC, ColorMode);
 
-    const FRAMEPEN Grid = SelectFramePen(hDC, PS_DOT, InMode(ColorMode, GRIDCOLOR));
+    const FRAMEPEN Grid = SelectFramePen(hDC, PS_DOT, InMode(hDC, ColorMode, GRIDCOLOR));
     for (int y = 0; y <= 1000; y += 125) Line(hDC, 0, y, 8192, y);
     ReleaseFramePen(Grid);
 
-    const FRAMEPEN Frame = SelectFramePen(hDC, PS_SOLID, InMode(ColorMode, FRAMECOLOR));
+    const FRAMEPEN Frame = SelectFramePen(hDC, PS_SOLID, InMode(hDC, ColorMode, FRAMECOLOR));
     Line(hDC, 0, 500, 8192, 500);
     Line(hDC, 8192, 0, 8192, 1000);
     ReleaseFramePen(Frame);
@@ -186,7 +191,7 @@ ERR CreateDirGraph(HDC hDC, float /*fMin*/, float fMax, UINT ColorMode) {
     // An infinite largest Q (only a damaged graph can hold one) would never end the scale loops.
     if (fMax > FLT_MAX) fMax = FLT_MAX;
     char szLabel[32];
-    const FRAMEPEN Grid = SelectFramePen(hDC, PS_DOT, InMode(ColorMode, GRIDCOLOR));
+    const FRAMEPEN Grid = SelectFramePen(hDC, PS_DOT, InMode(hDC, ColorMode, GRIDCOLOR));
 
     // Left half: the directivity index in dB.
     SetTextAlign(hDC, TA_RIGHT | TA_BASELINE);
@@ -226,7 +231,7 @@ ERR CreateDirGraph(HDC hDC, float /*fMin*/, float fMax, UINT ColorMode) {
 
     DrawLogFreqLines(hDC, ColorMode);
 
-    const FRAMEPEN Frame = SelectFramePen(hDC, PS_SOLID, InMode(ColorMode, FRAMECOLOR));
+    const FRAMEPEN Frame = SelectFramePen(hDC, PS_SOLID, InMode(hDC, ColorMode, FRAMECOLOR));
     Line(hDC, 0, 0, 8192, 0);
     Line(hDC, 0, 0, 0, 1000);
     Line(hDC, 8192, 0, 8192, 1000);
@@ -238,7 +243,7 @@ ERR CreateDirGraph(HDC hDC, float /*fMin*/, float fMax, UINT ColorMode) {
 ERR CreatePolarGrid(HDC hDC, float fMin, float fMax, UINT ColorMode) {
     char szLabel[32];
     SetTextAlign(hDC, TA_CENTER | TA_TOP);
-    const FRAMEPEN Rings = SelectFramePen(hDC, PS_SOLID, InMode(ColorMode, FRAMECOLOR));
+    const FRAMEPEN Rings = SelectFramePen(hDC, PS_SOLID, InMode(hDC, ColorMode, FRAMECOLOR));
 
     // Upper half rings; ring k stands for fMin + k steps, the unlabelled centre for fMin.
     const float dBStepSize = (fMax - fMin) / 5.0f;
@@ -271,7 +276,7 @@ ERR CreatePolarGrid(HDC hDC, float fMin, float fMax, UINT ColorMode) {
     }
     ReleaseFramePen(Rings);
 
-    const FRAMEPEN Axes = SelectFramePen(hDC, PS_SOLID, InMode(ColorMode, AXISCOLOR));
+    const FRAMEPEN Axes = SelectFramePen(hDC, PS_SOLID, InMode(hDC, ColorMode, AXISCOLOR));
     Line(hDC, -500, 0, 500, 0);
     Line(hDC, 0, 0, 0, 1000);
     ReleaseFramePen(Axes);

@@ -28,6 +28,19 @@ COLORREF SelectColor(UINT n) {
     }
 }
 
+CURVEPEN SelectCurvePen(UINT n, DWORD dwType, UINT k) {
+    // A polar graph tells the current graph's curves apart by colour and draws every overlay
+    // in one orange-red; the other kinds draw one curve per graph in the slot's colour.
+    static constexpr COLORREF PolarCurveColors[] = {
+        RGB(255, 255, 255), RGB(0, 196, 196), RGB(255, 255, 0),   RGB(0, 255, 0),
+        RGB(255, 0, 255),   RGB(0, 0, 255),   RGB(200, 200, 200), RGB(0, 200, 200)};
+    if (dwType == 4) {
+        if (n != 0) return CURVEPEN{PS_DOT, RGB(250, 60, 0)};
+        return CURVEPEN{PS_SOLID, k < 8 ? PolarCurveColors[k] : RGB(0, 255, 0)};
+    }
+    return CURVEPEN{n == 0 ? PS_SOLID : PS_DOT, SelectColor(n)};
+}
+
 namespace {
 
 constexpr DWORD AMPGRAPH = 1;
@@ -38,7 +51,6 @@ constexpr DWORD DIRGRAPH = 8;
 constexpr UINT PRINTERMODE = 2;
 constexpr COLORREF BLACK = RGB(0, 0, 0);
 constexpr COLORREF TEXTGREEN = RGB(0, 255, 0);
-constexpr COLORREF POLAROVERLAYCOLOR = RGB(250, 60, 0);
 constexpr int POLARVALUES = 180;
 
 // Where one graph procedure draws: the main window's client area or the printed page.
@@ -54,6 +66,11 @@ struct tagGRAPHSURFACE {
 typedef tagGRAPHSURFACE GRAPHSURFACE;
 
 bool OnPrinter(const GRAPHSURFACE& Surface) { return Surface.GraphMode == PRINTERMODE; }
+
+// Colours of the screen's black background that would vanish on white paper are darkened there.
+COLORREF CurveColour(const GRAPHSURFACE& Surface, COLORREF Colour) {
+    return OnPrinter(Surface) ? PaperColor(Colour) : Colour;
+}
 
 int Trunc(double Value) { return TruncToCoord(Value); }
 
@@ -98,12 +115,12 @@ ERR ScanShownGraphs(DWORD CurGraphType, UINT* lpTotalGraphs, float* lpMax, float
 // FullVertScale is the vertical stretch of the full-screen area, which the polar graph keeps
 // equal to the horizontal one. 400 when the print job does not start.
 ERR OpenGraphSurface(HWND hWnd, UINT GraphMode, UINT ColorMode, double FullVertScale,
-                     GRAPHSURFACE* lpSurface) {
+                     DWORD CurGraphType, GRAPHSURFACE* lpSurface) {
     GRAPHSURFACE& Surface = *lpSurface;
     Surface = GRAPHSURFACE{hWnd, GraphMode, 0, 0.0, 0.0, 1.0, 1.0};
     if (OnPrinter(Surface)) {
         Surface.hDC = GetPrinterDC(hWnd);
-        if (Escape(Surface.hDC, STARTDOC, 4, "Test", nullptr) < 0) {
+        if (StartGraphPrintJob(Surface.hDC, CurGraphType) < 0) {
             FreePrinterDC();
             return 400;
         }
@@ -121,21 +138,23 @@ ERR OpenGraphSurface(HWND hWnd, UINT GraphMode, UINT ColorMode, double FullVertS
             Surface.VertScale = FullVertScale;
         }
     }
-    SetTextColor(Surface.hDC, ColorMode == 1 ? TEXTGREEN : BLACK);
+    SetTextColor(Surface.hDC, ColorMode == 1 ? CurveColour(Surface, TEXTGREEN) : BLACK);
     SetBkMode(Surface.hDC, TRANSPARENT);
     return 0;
 }
 
-// The drawing is finished: the page is ended and the job closed, or the window surface given back.
-void CloseGraphSurface(const GRAPHSURFACE& Surface) {
+// The drawing is finished: the page is ended and the job closed (401 when the page could not
+// be written), or the window surface given back.
+ERR CloseGraphSurface(const GRAPHSURFACE& Surface) {
+    ERR Result = 0;
     if (OnPrinter(Surface)) {
-        Escape(Surface.hDC, NEWFRAME, 0, nullptr, nullptr);
-        Escape(Surface.hDC, ENDDOC, 0, nullptr, nullptr);
+        Result = EndGraphPrintJob(Surface.hDC);
         FreePrinterDC();
     } else {
         ReleaseDC(Surface.hWnd, Surface.hDC);
     }
     SetFocus(Surface.hWnd);
+    return Result;
 }
 
 // A lock failed half-way: the surface is given up as it stands.
@@ -192,8 +211,9 @@ ERR DrawFreqCurves(const GRAPHSURFACE& S, DWORD CurGraphType, UINT ColorMode, CU
                 GlobalUnlock(hGraphInfo);
                 return 200;
             }
-            const HPEN hPen = CreatePen(n == 0 ? PS_SOLID : PS_DOT, 1,
-                                        ColorMode == 1 ? SelectColor(n) : BLACK);
+            const CURVEPEN Pen = SelectCurvePen(n, CurGraphType, 0);
+            const HPEN hPen =
+                CreatePen(Pen.iStyle, 1, ColorMode == 1 ? CurveColour(S, Pen.Colour) : BLACK);
             const HGDIOBJ hOldPen = SelectObject(S.hDC, hPen);
             for (int i = 0; i < FREQDIVISIONS - 1; ++i)
                 Line(S.hDC, 32 * i, CurveY(lpData[i]), 32 * (i + 1), CurveY(lpData[i + 1]));
@@ -231,7 +251,7 @@ template <typename CURVEY>
 ERR GraphFreqRespProc(HWND hWnd, UINT GraphMode, UINT ColorMode, DWORD CurGraphType,
                       CURVEY CurveY, float MaxdB, float MindB) {
     GRAPHSURFACE S;
-    const ERR Opened = OpenGraphSurface(hWnd, GraphMode, ColorMode, 1.5, &S);
+    const ERR Opened = OpenGraphSurface(hWnd, GraphMode, ColorMode, 1.5, CurGraphType, &S);
     if (Opened != 0) return Opened;
     SetFreqGraphPlacement(S);
     if (CurGraphType == AMPGRAPH)
@@ -242,8 +262,7 @@ ERR GraphFreqRespProc(HWND hWnd, UINT GraphMode, UINT ColorMode, DWORD CurGraphT
     if (Drawn != 0) return AbandonGraphSurface(S, Drawn);
     DrawCompanyLineAndMoveToCaptions(S);
     DrawMicCaptions(S);
-    CloseGraphSurface(S);
-    return 0;
+    return CloseGraphSurface(S);
 }
 
 // The on-axis origin of a polar or directivity sweep: the set-up's own, or the reference point
@@ -262,25 +281,48 @@ struct tagPOLARPLACE {
     int PlotX, PlotY;      // the centre of the half circle
     int LegendX, LegendY;  // the legend and set-up captions
     int CompanyX;          // the company line, on the top edge
+    int SampleLength;      // of a legend sample line, logical units
 };
 typedef tagPOLARPLACE POLARPLACE;
 
 // Client width per client height of a main window over a 640 x 480 screen.
 constexpr double POLARWIDTHPERHEIGHT = 1.45;
 
+// The half circle is 1000 units across and 1000 high (a radius r lies at 2 r upwards), so it
+// is round on the device only when the viewport's x extent is twice its y extent. The box the
+// placement gives, ExtX by ExtY, holds the largest such circle: its longer side is shortened.
+void SetRoundPolarViewport(HDC hDC, int ExtX, int ExtY) {
+    const int Radius = std::max(1, std::min(ExtX / 2, ExtY));
+    SetViewportExt(hDC, 2 * Radius, Radius);
+}
+
+// Legend samples on paper: long enough for two periods of the longest dash pattern, and never
+// shorter than on the screen.
+constexpr double PAPERSAMPLEMM = 10.5;
+
+int PaperSampleLength(HDC hDC) {
+    const int ExtX = static_cast<int16_t>(LOWORD(GetViewportExt(hDC)));
+    const int Dpi = GetDeviceCaps(hDC, LOGPIXELSX);
+    if (ExtX <= 0 || Dpi <= 0) return 20;
+    const int Units = static_cast<int>(std::ceil(PAPERSAMPLEMM / 25.4 * Dpi * 1000.0 / ExtX));
+    return std::clamp(Units, 20, 150);
+}
+
 POLARPLACE SetPolarPlacement(const GRAPHSURFACE& S) {
     POLARPLACE Place;
+    Place.SampleLength = 20;
     SetMapMode(S.hDC, MM_ANISOTROPIC);
     SetWindowExt(S.hDC, 1000, -1000);
     if (OnPrinter(S)) {
-        SetViewportExt(S.hDC, Trunc(S.W * 0.75), Trunc(S.H * 0.75 * 0.75));
+        SetRoundPolarViewport(S.hDC, Trunc(S.W * 0.75), Trunc(S.H * 0.75 * 0.75));
+        Place.SampleLength = PaperSampleLength(S.hDC);
         Place.PlotX = Trunc(S.W * 0.5);
         Place.PlotY = Trunc(S.H * 0.75);
         Place.LegendX = Trunc(S.W * 0.075);
         Place.LegendY = Trunc(S.H * 0.85);
     } else {
-        SetViewportExt(S.hDC, Trunc(S.W * 0.7 * S.HorzScale),
-                       Trunc(S.H * 0.7 * 0.75 * S.VertScale));
+        SetRoundPolarViewport(S.hDC, Trunc(S.W * 0.7 * S.HorzScale),
+                              Trunc(S.H * 0.7 * 0.75 * S.VertScale));
         // The vertical origin is measured in widths too, which suits the proportions of a
         // 640 x 480 screen. On a wider window the baseline would sink under the Drivers pane
         // and below the captions, so no more width is counted than that screen had per height.
@@ -297,18 +339,15 @@ POLARPLACE SetPolarPlacement(const GRAPHSURFACE& S) {
 
 // Curves of the current graph are told apart by colour, or by dash style in black and white;
 // every overlay curve is dotted. The first curve's white would vanish on white paper, so a
-// colour print draws it black.
+// colour print draws it black, and the other light colours darker.
 HPEN CreatePolarPen(UINT n, UINT k, UINT ColorMode, bool bOnPaper) {
-    static constexpr COLORREF CurveColors[] = {
-        RGB(255, 255, 255), RGB(0, 196, 196), RGB(255, 255, 0),   RGB(0, 255, 0),
-        RGB(255, 0, 255),   RGB(0, 0, 255),   RGB(200, 200, 200), RGB(0, 200, 200)};
     static constexpr int CurveStyles[] = {PS_SOLID, PS_DASH,  PS_DASHDOT,
                                           PS_DASHDOTDOT, PS_SOLID, PS_DASH};
     if (ColorMode == 1) {
-        if (n != 0) return CreatePen(PS_DOT, 1, POLAROVERLAYCOLOR);
-        COLORREF Colour = k < 8 ? CurveColors[k] : RGB(0, 255, 0);
-        if (bOnPaper && Colour == RGB(255, 255, 255)) Colour = BLACK;
-        return CreatePen(PS_SOLID, 1, Colour);
+        const CURVEPEN Pen = SelectCurvePen(n, POLARGRAPH, k);
+        COLORREF Colour = Pen.Colour;
+        if (bOnPaper) Colour = Colour == RGB(255, 255, 255) ? BLACK : PaperColor(Colour);
+        return CreatePen(Pen.iStyle, 1, Colour);
     }
     if (n != 0) return CreatePen(PS_DOT, 1, BLACK);
     return CreatePen(k < 6 ? CurveStyles[k] : PS_SOLID, 1, BLACK);
@@ -341,11 +380,11 @@ void DrawPolarLegendEntry(HDC hDC, const POLARPLACE& Place, UINT k, float Freq) 
     SetViewportOrg(hDC, Place.LegendX, Place.LegendY);
     const int x = k < 4 ? 200 * static_cast<int>(k) : 200 * (static_cast<int>(k) - 4);
     const int y = k < 4 ? 50 : 0;
-    Line(hDC, x, y, x + 20, y);
+    Line(hDC, x, y, x + Place.SampleLength, y);
     SetTextAlign(hDC, TA_LEFT | TA_TOP);
     char szFreq[32];
     std::snprintf(szFreq, sizeof szFreq, "%lu Hz", WholeHertz(Freq));
-    Text(hDC, x + 25, y + 25, szFreq);
+    Text(hDC, x + Place.SampleLength + 5, y + 25, szFreq);
 }
 
 const char* PolarMethodCaption(const POLARINFO& Polar) {
@@ -427,7 +466,7 @@ ERR GraphPolarDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode) {
     ApplydBScaleRule(&MaxdB, &MindB);
 
     GRAPHSURFACE S;
-    const ERR Opened = OpenGraphSurface(hWnd, GraphMode, ColorMode, 1.2, &S);
+    const ERR Opened = OpenGraphSurface(hWnd, GraphMode, ColorMode, 1.2, POLARGRAPH, &S);
     if (Opened != 0) return Opened;
     const POLARPLACE Place = SetPolarPlacement(S);
     CreatePolarGrid(S.hDC, MindB, MaxdB, ColorMode);
@@ -465,8 +504,8 @@ ERR GraphPolarDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode) {
     }
 
     DrawPolarCaptions(S.hDC, Place);
-    CloseGraphSurface(S);
-    return Result;
+    const ERR Closed = CloseGraphSurface(S);
+    return Closed != 0 ? Closed : Result;
 }
 
 ERR GraphDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode) {
@@ -480,7 +519,7 @@ ERR GraphDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode) {
     if (fMax < 5.0f) fMax = 5.0f;
 
     GRAPHSURFACE S;
-    const ERR Opened = OpenGraphSurface(hWnd, GraphMode, ColorMode, 1.5, &S);
+    const ERR Opened = OpenGraphSurface(hWnd, GraphMode, ColorMode, 1.5, DIRGRAPH, &S);
     if (Opened != 0) return Opened;
     SetFreqGraphPlacement(S);
     CreateDirGraph(S.hDC, fMin, fMax, ColorMode);
@@ -522,6 +561,5 @@ ERR GraphDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode) {
                   OnAxisY, Dir.fDistance);
     Text(S.hDC, 0, 50, szCaption);
     SetMicPosOnBaffle(OnAxisX, OnAxisY);
-    CloseGraphSurface(S);
-    return 0;
+    return CloseGraphSurface(S);
 }

@@ -1,6 +1,8 @@
 // GDI contexts, mapping, pens, brushes, fonts and bitmaps, attributes, and the drawing seams
 // (backing images and the call recorder). Drawing itself is in gdi_draw.cpp, printing in
 // gdi_print.cpp.
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <array>
@@ -199,6 +201,9 @@ GDICALL* Record(HDC hdc, DCObj& dc, const char* op, std::initializer_list<int> l
     const PenObj& pen = PenOf(dc);
     const BrushObj& brush = BrushOf(dc);
     c.penStyle = pen.style;
+    const DevicePen real = RealisePen(dc, pen);
+    c.penWidth = real.width;
+    c.penDashes = real.dashes;
     c.penColor = pen.color;
     c.brushColor = brush.hollow ? 0xFFFFFFFF : brush.color;
     c.textColor = dc.textColor;
@@ -397,6 +402,7 @@ int GetDeviceCaps(HDC hdc, int iCapability) {
         case VERTSIZE: return static_cast<int>(size.height() * 25.4 / dc->dpi);
         case LOGPIXELSX:
         case LOGPIXELSY: return dc->dpi;
+        case TECHNOLOGY: return dc->type == DCType::Printer ? DT_RASPRINTER : DT_RASDISPLAY;
         case BITSPIXEL: return 24;
         case PLANES: return 1;
         case NUMCOLORS: return -1;  // more than 256 colours
@@ -656,7 +662,17 @@ PIXELIMAGE GetWindowImage(HWND hwnd) {
 BOOL SaveWindowImage(HWND hwnd, const char* pngPath) {
     WindowObj* w = FindWindowObj(hwnd);
     if (!w || w->backing.isNull() || !pngPath) return FALSE;
-    return w->backing.save(QString::fromLocal8Bit(pngPath), "PNG") ? TRUE : FALSE;
+    // Made in memory, then written unbuffered: Qt's image writer does not see a write that
+    // fails when its file is closed (a full disk), and a cut picture must not pass as saved.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !w->backing.save(&buffer, "PNG")) return FALSE;
+    QFile file(QString::fromLocal8Bit(pngPath));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return FALSE;
+    bool written = file.write(png) == png.size();
+    written = file.flush() && written;
+    file.close();
+    return written && file.error() == QFileDevice::NoError ? TRUE : FALSE;
 }
 
 PIXELIMAGE GetBitmapImage(HANDLE hBitmap) { return PixelsOf(BitmapImage(hBitmap)); }

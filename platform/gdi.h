@@ -3,7 +3,10 @@
 //
 // Mapping: per axis device = origin + logical * viewport extent / window extent, truncated
 // toward zero (window origin always 0). MM_TEXT maps 1:1. Coordinates are 16-bit signed.
-// Pens are 1-pixel cosmetic lines; in OPAQUE mode the gaps of styled lines are filled with
+// Pens are 1-pixel cosmetic lines on pictures; on the printer a 1-pixel pen is drawn 0.25 mm
+// wide with its dashes measured in millimetres, so that every style looks the same at any
+// resolution, and a MoveTo to where the pen already stands carries the dash pattern on (a curve
+// drawn as separate segments keeps its pattern). In OPAQUE mode the gaps of styled lines are filled with
 // the background colour, as on the original platform. Rectangle and Ellipse exclude the right
 // and bottom edge. Arc runs counter-clockwise as seen on the device from the start ray to the
 // end ray. Text is never mirrored by a negative extent. A font's height is in logical units
@@ -90,6 +93,7 @@
 #define SRCCOPY 0x00CC0020L
 
 // Device capabilities.
+#define TECHNOLOGY 2
 #define HORZSIZE 4
 #define VERTSIZE 6
 #define HORZRES 8
@@ -99,6 +103,9 @@
 #define NUMCOLORS 24
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
+// TECHNOLOGY answers.
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
 
 // Printer escapes.
 #define NEWFRAME 1
@@ -125,7 +132,8 @@ HDC CreateCompatibleDC(HDC hdc);
 // points at a DEVMODE or is NULL. 0 when there is no such printer.
 HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutput, const void* lpInitData);
 BOOL DeleteDC(HDC hdc);
-// HORZRES, VERTRES (pixels of the printable area or the client area), LOGPIXELSX/Y, ...
+// HORZRES, VERTRES (pixels of the printable area or the client area), LOGPIXELSX/Y,
+// TECHNOLOGY (DT_RASPRINTER for a printer, DT_RASDISPLAY otherwise), ...
 int GetDeviceCaps(HDC hdc, int iCapability);
 // Printer jobs: STARTDOC (lpInData: document name, cbInput its length; > 0 when the job
 // started, negative when it did not), NEWFRAME (ends the page), ENDDOC, ABORTDOC.

@@ -52,8 +52,36 @@ const Dashes* DashesOf(int style) {
     }
 }
 
-// Patterns keep their look on a device of higher resolution (the printer).
+// Patterns keep their look on a picture of higher resolution.
 int PatternScale(const DCObj& dc) { return std::max(1, (dc.dpi + 48) / 96); }
+
+// On paper a 1-pixel pen would be a hairline of the printer's resolution, its dashes too short
+// to see at 1200 dpi: it is drawn this wide, with patterns in millimetres (on, off, ...), long
+// enough that each style shows on a curve of short segments and in a 10 mm legend sample.
+constexpr double kPaperPenMm = 0.25;
+struct PaperDashes {
+    int count;
+    double mm[6];
+};
+const PaperDashes* PaperDashesOf(int style) {
+    static const PaperDashes dash{2, {2.0, 1.0}};
+    static const PaperDashes dot{2, {0.4, 0.8}};
+    static const PaperDashes dashDot{4, {2.0, 0.8, 0.4, 0.8}};
+    static const PaperDashes dashDotDot{6, {2.0, 0.8, 0.4, 0.8, 0.4, 0.8}};
+    switch (style) {
+        case PS_DASH: return &dash;
+        case PS_DOT: return &dot;
+        case PS_DASHDOT: return &dashDot;
+        case PS_DASHDOTDOT: return &dashDotDot;
+        default: return nullptr;
+    }
+}
+
+int PaperPixels(const DCObj& dc, double mm) {
+    return std::max(1, int(std::lround(mm * dc.dpi / 25.4)));
+}
+
+bool OnPaper(const DCObj& dc) { return dc.type == DCType::Printer; }
 
 // Whether pixel `pos` along a styled path is drawn.
 bool DashOn(const Dashes& d, int scale, int64_t pos) {
@@ -78,6 +106,22 @@ QPen QtPen(const DCObj& dc, const PenObj& pen, int phase) {
     QPen p(ColorOf(pen.color));
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
+    if (OnPaper(dc) && !WidePen(pen)) {
+        const DevicePen real = RealisePen(dc, pen);
+        p.setWidth(real.width);
+        if (real.dashes.empty()) {
+            // Round ends close the joints between the segments of a curve.
+            p.setCapStyle(Qt::RoundCap);
+            p.setJoinStyle(Qt::RoundJoin);
+            return p;
+        }
+        // Qt measures dashes and their offset in pen widths.
+        QList<qreal> pattern;
+        for (int length : real.dashes) pattern << qreal(length) / real.width;
+        p.setDashPattern(pattern);
+        p.setDashOffset(qreal(phase) / real.width);
+        return p;
+    }
     if (WidePen(pen)) {
         // Wide pens are solid with round ends on the original platform.
         p.setWidth(WidePenPixels(dc, pen));
@@ -96,6 +140,25 @@ QPen QtPen(const DCObj& dc, const PenObj& pen, int phase) {
     }
     return p;
 }
+
+}  // namespace
+
+DevicePen RealisePen(const DCObj& dc, const PenObj& pen) {
+    DevicePen real;
+    if (pen.style == PS_NULL) return real;
+    if (WidePen(pen)) {
+        real.width = WidePenPixels(dc, pen);
+    } else if (OnPaper(dc)) {
+        real.width = PaperPixels(dc, kPaperPenMm);
+        if (const PaperDashes* d = PaperDashesOf(pen.style))
+            for (int i = 0; i < d->count; ++i) real.dashes.push_back(PaperPixels(dc, d->mm[i]));
+    } else if (const Dashes* d = DashesOf(pen.style)) {
+        for (int i = 0; i < d->count; ++i) real.dashes.push_back(d->lengths[i] * PatternScale(dc));
+    }
+    return real;
+}
+
+namespace {
 
 // Where one primitive draws: the picture of a window or bitmap, or the printer's page.
 class Canvas {
@@ -219,7 +282,9 @@ void PenLine(Canvas& c, const DCObj& dc, const PenObj& pen, QPoint a, QPoint b, 
         SetUpPainter(p, dc, pen, phase);
         p.setBrush(Qt::NoBrush);
         p.drawLine(a, b);
-        phase += len;
+        // Qt's pattern runs along the line's true length.
+        phase += OnPaper(dc) ? int(std::lround(std::hypot(double(b.x() - a.x()), double(b.y() - a.y()))))
+                             : len;
     }
     int grow = WidePen(pen) ? WidePenPixels(dc, pen) : 1;
     c.touched(Box(a, b).adjusted(-grow, -grow, grow + 1, grow + 1));
@@ -343,8 +408,11 @@ DWORD MoveTo(HDC hdc, int x, int y) {
     if (!dc) return 0;
     DWORD old = static_cast<DWORD>(MAKELONG(dc->cur.x(), dc->cur.y()));
     Record(hdc, *dc, "MoveTo", {x, y}, {ToDevice(*dc, x, y)});
-    dc->cur = QPoint(static_cast<int16_t>(x), static_cast<int16_t>(y));
-    dc->stylePhase = 0;
+    const QPoint to(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    // On paper a curve of separate segments, each begun where the last one ended, keeps its
+    // pattern going: restarted at every segment a dash would be all that ever shows.
+    if (!OnPaper(*dc) || to != dc->cur) dc->stylePhase = 0;
+    dc->cur = to;
     return old;
 }
 

@@ -124,6 +124,13 @@ GDICALL* Record(HDC hdc, DCObj& dc, const char* op, std::initializer_list<int> l
 HDC NewDC(DCType type, HWND hwnd, int dpi);
 
 // ---- gdi_draw.cpp -------------------------------------------------------------------------------------
+// A pen as the context's device draws it: width and dash pattern (on, off, ...) in device pixels,
+// the pattern empty for a solid line.
+struct DevicePen {
+    int width = 1;
+    std::vector<int> dashes;
+};
+DevicePen RealisePen(const DCObj& dc, const PenObj& pen);
 struct RealFont {
     QFont font;
     QFontMetrics metrics;

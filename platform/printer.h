@@ -8,6 +8,11 @@
 // of 32 or more for a known driver. Its "ExtDeviceMode" shows Qt's printer set-up dialog
 // working on the DEVMODE (orientation, copies, and the PDF file of the PDF printer).
 // Nothing is written to the system's configuration.
+//
+// A printer context draws at 300 dpi, or at the dmPrintQuality of its DEVMODE (dots per inch,
+// 72 to 1200, when DM_PRINTQUALITY is set); pixels are square. A PDF job writes a temporary file
+// beside the chosen one and puts it in place only at ENDDOC, once the file is complete: a job
+// that fails (a full disk) or is abandoned leaves the old file as it was, and ENDDOC says so.
 #pragma once
 
 #include "wintypes.h"
@@ -24,6 +29,7 @@
 
 #define DM_ORIENTATION 0x0000001L
 #define DM_COPIES 0x0000100L
+#define DM_PRINTQUALITY 0x0000400L
 #define DMORIENT_PORTRAIT 1
 #define DMORIENT_LANDSCAPE 2
 
@@ -64,3 +70,6 @@ HMODULE LoadLibrary(LPCSTR lpszLibFileName);
 void FreeLibrary(HMODULE hModule);
 // "ExtDeviceMode" of a loaded driver (cast to LPFNDEVMODE), NULL otherwise.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpszProcName);
+// The file that the PDF file printer's "Print to File" question proposes (its folder and
+// name) for the jobs that follow; NULL or "" proposes none.
+void SetPrintFileProposal(LPCSTR lpszPath);

@@ -45,6 +45,8 @@ struct SEGMENT {
     int penStyle;
     COLORREF penColor;
     HDC hdc;
+    int penWidth = 1;            // as the device draws the pen, pixels
+    std::vector<int> penDashes;  // on/off lengths in pixels, empty when solid
     bool operator==(const SEGMENT& o) const {
         return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2;
     }
@@ -52,7 +54,7 @@ struct SEGMENT {
 
 // A segment to compare with: only the logical end points count.
 inline SEGMENT Seg(int x1, int y1, int x2, int y2) {
-    return SEGMENT{x1, y1, x2, y2, 0, 0, 0, 0, 0, 0, 0};
+    return SEGMENT{x1, y1, x2, y2, 0, 0, 0, 0, 0, 0, 0, 1, {}};
 }
 
 inline void PrintTo(const SEGMENT& s, std::ostream* os) {
@@ -72,7 +74,8 @@ inline std::vector<SEGMENT> Segments(const std::vector<GDICALL>& Calls) {
         } else if (c.op == "LineTo") {
             const POS from = At[c.hdc];
             Out.push_back(SEGMENT{from.x, from.y, c.logical[0], c.logical[1], from.dx, from.dy,
-                                  c.device[0], c.device[1], c.penStyle, c.penColor, c.hdc});
+                                  c.device[0], c.device[1], c.penStyle, c.penColor, c.hdc,
+                                  c.penWidth, c.penDashes});
             At[c.hdc] = POS{c.logical[0], c.logical[1], c.device[0], c.device[1]};
         }
     }
@@ -218,6 +221,14 @@ protected:
 
     static std::vector<float> Flat(float Value, size_t n = FREQDIVISIONS) {
         return std::vector<float>(n, Value);
+    }
+
+    // The polar viewport in the box (BoxX, BoxY) that a placement gives: the largest round half
+    // circle, x extent twice the y extent.
+    static void RoundPolarExt(int BoxX, int BoxY, int* ExtX, int* ExtY) {
+        const int Radius = std::max(1, std::min(BoxX / 2, BoxY));
+        *ExtX = 2 * Radius;
+        *ExtY = Radius;
     }
 
     // Device pixel of logical v under extent ratio vp/win and origin org, as the layer maps.

@@ -348,7 +348,8 @@ TEST_F(Procs, PolarCurvesHaveAColourEachAndALegendInTwoRowsOfFour) {
         }
         // 80 - 2k dB on the 60..85 dB scale: radius 20 units per dB.
         const int LegendX = int(W * 0.075), LegendY = int(H * 0.65);
-        const int ExtX = int(W * 0.7), ExtY = int(H * 0.7 * 0.75);
+        int ExtX = 0, ExtY = 0;
+        RoundPolarExt(int(W * 0.7), int(H * 0.7 * 0.75), &ExtX, &ExtY);
         for (int k = 0; k < 8; ++k) {
             SCOPED_TRACE(testing::Message() << "curve " << k);
             const SEGMENT* Curve = &After[2 * 179 + 180 * size_t(k)];
@@ -389,6 +390,36 @@ TEST_F(Procs, PolarValuesBelowTheScaleLieAtTheCentreAndTheTopOnTheOuterRing) {
     EXPECT_NE(FindText(Calls, "90.0"), nullptr) << "the outer ring's label";
 }
 
+// The half circle is round in device pixels on every window shape, part and full screen: the
+// rings' boxes are square, and a curve of one level lies as far out at 0 as at 90 degrees.
+TEST_F(Procs, PolarRingsAreRoundOnEveryWindowShape) {
+    PutGraph(0, 4, {Flat(70.0f, 180)});  // 50..75 dB: radius 400 units
+    struct Shape {
+        int width, height;
+    } const Shapes[] = {{800, 600}, {1600, 700}, {500, 900}};
+    for (const Shape& Sh : Shapes) {
+        ASSERT_TRUE(MoveWindow(hMain, 0, 0, Sh.width, Sh.height, TRUE));
+        PumpMessages();
+        for (UINT Area : {PARTSCREEN, FULLSCREEN}) {
+            SCOPED_TRACE(testing::Message() << Sh.width << " x " << Sh.height << ", area " << Area);
+            SetScreenArea(Area);
+            ASSERT_EQ(Draw(POLARPROC), 0);
+            int Rings = 0;
+            for (const GDICALL& c : Calls) {
+                if (c.op != "Arc") continue;
+                ++Rings;
+                EXPECT_EQ(c.device[2] - c.device[0], c.device[3] - c.device[1]) << "ring " << Rings;
+            }
+            EXPECT_EQ(Rings, 5);
+            const std::vector<SEGMENT> Curve = AfterPolarGrid();
+            ASSERT_EQ(Curve.size(), 180u);
+            const int CentreX = Lines[15].dx1, CentreY = Lines[15].dy1;
+            EXPECT_NEAR(Curve[0].dx1 - CentreX, CentreY - Curve[89].dy2, 1);
+            EXPECT_GT(Curve[0].dx1 - CentreX, 50) << "a usable size";
+        }
+    }
+}
+
 TEST_F(Procs, PolarPlacementOnPartAndFullScreen) {
     PutGraph(0, 4, {Flat(70.0f, 180)});
     struct Case {
@@ -402,7 +433,8 @@ TEST_F(Procs, PolarPlacementOnPartAndFullScreen) {
         // The vertical axis from the centre to the top of the outer ring.
         const int PlotX = int((W * 0.065 + W * 0.7 * 0.5) * c.scale);
         const int PlotY = int((H * 0.04 + W * 0.7 * 0.5) * c.scale);
-        const int ExtY = int(H * 0.7 * 0.75 * c.scale);
+        int ExtX = 0, ExtY = 0;
+        RoundPolarExt(int(W * 0.7 * c.scale), int(H * 0.7 * 0.75 * c.scale), &ExtX, &ExtY);
         const SEGMENT& Axis = Lines[15];
         EXPECT_EQ(Axis.penColor, kYellowAxis);
         EXPECT_EQ(std::vector<int>({Axis.dx1, Axis.dy1, Axis.dx2, Axis.dy2}),

@@ -1,7 +1,9 @@
 // Printer contexts and print jobs: the PDF file printer (scripted file), page counts,
-// orientation, cancelled and abandoned jobs, and drawing outside a job.
+// orientation and resolution, cancelled, abandoned and failed jobs (the old file is kept),
+// and drawing outside a job.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "platform/windows.h"
@@ -167,6 +171,139 @@ TEST_F(PrintTest, JobsThatDoNotStartOrAreAbandoned) {
     EXPECT_GT(Escape(dc, ABORTDOC, 0, nullptr, nullptr), 0);
     EXPECT_FALSE(fs::exists(File("abandoned.pdf")));
     EXPECT_TRUE(DeleteDC(dc));
+}
+
+
+TEST_F(PrintTest, ResolutionComesFromThePrintQualityWithinLimits) {
+    struct Case {
+        int16_t quality;
+        DWORD fields;
+        int dpi;
+    } const Cases[] = {
+        {1200, DM_PRINTQUALITY, 1200}, {600, DM_PRINTQUALITY, 600}, {72, DM_PRINTQUALITY, 72},
+        {0, DM_PRINTQUALITY, 300},     // the set-up's primed record: the default
+        {2400, DM_PRINTQUALITY, 300},  // a page that 16-bit coordinates cannot hold
+        {-4, DM_PRINTQUALITY, 300},    // a quality class, not dots per inch
+        {1200, 0, 300},                // not asked for
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.quality);
+        DEVMODE dm{};
+        dm.dmSize = sizeof dm;
+        dm.dmFields = DM_ORIENTATION | c.fields;
+        dm.dmOrientation = DMORIENT_LANDSCAPE;
+        dm.dmPrintQuality = c.quality;
+        HDC dc = CreateDC("PDFFILE", "PDF File", "FILE:", &dm);
+        ASSERT_NE(dc, 0);
+        EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), c.dpi);
+        EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+        // A4 across, less the margins.
+        EXPECT_NEAR(GetDeviceCaps(dc, HORZRES) * 25.4 / c.dpi, 280.0, 15.0);
+        EXPECT_LT(GetDeviceCaps(dc, HORZRES), 32768);
+        DeleteDC(dc);
+    }
+}
+
+// A job writes beside the chosen file and replaces it only when complete: an abandoned job, a
+// write that fails (a file size limit stands in for a full disk) and a target that is no file
+// leave what was there.
+TEST_F(PrintTest, AJobReplacesTheFileOnlyWhenComplete) {
+    const fs::path Old = File("old.pdf");
+    { std::ofstream(Old) << "yesterday"; }
+    HDC dc = PdfPrinter(DMORIENT_LANDSCAPE);
+    ASSERT_NE(dc, 0);
+    ScriptPrintToFile(Old.string());
+    ASSERT_GT(Escape(dc, STARTDOC, 4, "Test", nullptr), 0);
+    DrawGraphPage(dc);
+    EXPECT_GT(Escape(dc, ABORTDOC, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(ReadAll(Old), "yesterday");
+
+    struct rlimit Limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Limit), 0);
+    const struct rlimit Before = Limit;
+    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    Limit.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Limit), 0);
+    ScriptPrintToFile(Old.string());
+    const int Started = Escape(dc, STARTDOC, 4, "Test", nullptr);
+    DrawGraphPage(dc);
+    Escape(dc, NEWFRAME, 0, nullptr, nullptr);
+    const int Ended = Escape(dc, ENDDOC, 0, nullptr, nullptr);
+    setrlimit(RLIMIT_FSIZE, &Before);
+    std::signal(SIGXFSZ, OldSignal);
+    EXPECT_GT(Started, 0);
+    EXPECT_EQ(Ended, SP_ERROR) << "the failed write is reported";
+    EXPECT_EQ(ReadAll(Old), "yesterday");
+
+    ScriptPrintToFile(File("").string());  // the folder itself
+    EXPECT_EQ(Escape(dc, STARTDOC, 4, "Test", nullptr), SP_ERROR);
+    EXPECT_EQ(std::distance(fs::directory_iterator(File("")), fs::directory_iterator()), 1)
+        << "no temporary file left";
+
+    ScriptPrintToFile(Old.string());
+    ASSERT_GT(Escape(dc, STARTDOC, 4, "Test", nullptr), 0);
+    DrawGraphPage(dc);
+    EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(ReadPdf(Old).pages, 1);
+    DeleteDC(dc);
+}
+
+
+// On paper a dashed curve drawn as many short segments, each begun where the last one ended,
+// keeps its pattern: the printed line has its gaps (restarted at every 5-pixel segment, the
+// 2 mm dash would cover it all).
+TEST_F(PrintTest, ADashedCurveOfShortSegmentsKeepsItsGapsOnPaper) {
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftoppm";
+    HDC dc = PdfPrinter(DMORIENT_LANDSCAPE);
+    ASSERT_NE(dc, 0);
+    ScriptPrintToFile(File("dashes.pdf").string());
+    ASSERT_GT(Escape(dc, STARTDOC, 4, "Test", nullptr), 0);
+    HPEN pen = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    for (int x = 200; x < 1700; x += 5) {
+        MoveTo(dc, x, 500);
+        LineTo(dc, x + 5, 500);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    Escape(dc, NEWFRAME, 0, nullptr, nullptr);
+    ASSERT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(dc);
+    const std::string stem = File("dashes").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" +
+                           File("dashes.pdf").string() + "' '" + stem + "'")
+                              .c_str()),
+              0);
+    std::ifstream in(stem + ".pgm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    ASSERT_EQ(magic, "P5");
+    std::vector<unsigned char> px(size_t(w) * h);
+    in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
+    // The darkest row is the line; count its dark runs.
+    int bestRow = 0, bestDark = 0;
+    for (int y = 0; y < h; ++y) {
+        int dark = 0;
+        for (int x = 0; x < w; ++x) dark += px[size_t(y) * w + x] < 128;
+        if (dark > bestDark) bestDark = dark, bestRow = y;
+    }
+    // Gaps of 8 pixels or more (the pattern's are 1 mm, 12 pixels) between dark pixels; the
+    // seams where two segments meet are narrower.
+    int gaps = 0, light = 0;
+    bool seenDark = false;
+    for (int x = 0; x < w; ++x) {
+        if (px[size_t(bestRow) * w + x] < 128) {
+            gaps += seenDark && light >= 8;
+            seenDark = true;
+            light = 0;
+        } else {
+            ++light;
+        }
+    }
+    EXPECT_GE(gaps, 30) << "one gap per 3 mm dash period over 127 mm";
+    EXPECT_LE(gaps, 50);
 }
 
 }  // namespace
