@@ -67,6 +67,16 @@ void RepaintDriverViews() {
     UpdateBaffleWndGraphics(hBafWnd);
 }
 
+// A pane keeps its picture while hidden and is not repainted when shown again, so a command
+// that changes the project paints both panes and the layout itself, before it returns.
+void RepaintProjectViews() {
+    UpdatePrjGraphics(hPrjWnd);
+    const HDC hDC = GetDC(hOlayWnd);
+    UpdateOLayGraphics(hDC);
+    ReleaseDC(hOlayWnd, hDC);
+    UpdateBaffleWndGraphics(hBafWnd);
+}
+
 // ---- Window classes --------------------------------------------------------------------------------
 
 BOOL RegisterQuorvelClasses(HINSTANCE hInstance) {
@@ -297,7 +307,8 @@ void OpenProjectCommand(HWND hWnd, const char* lpszPath = nullptr) {
     bValidProjectPath = 1;
     InvalidateRect(hWnd, nullptr, TRUE);
     EraseMainWndGraphArea(1);
-    UpdateBaffleWndGraphics(hBafWnd);
+    // Also reached from the command line, not only through the dispatcher.
+    RepaintProjectViews();
 }
 
 void CloseProjectCommand(HWND hWnd) {
@@ -498,6 +509,8 @@ void PrintGraphCommand(HWND hWnd) {
     const int Answer =
         MessageBox(hWnd, szConvertToBW, szConvertToBWCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (Answer == IDCANCEL) return;
+    // The page and the PDF are named after the project, once it has a file.
+    SetPrintedProjectFile(HasValidProjectPath() ? szProjName : nullptr);
     ShowIfFailed(hWnd, Proc(hWnd, 2, Answer == IDYES ? 2 : 1));
 }
 
@@ -512,6 +525,30 @@ bool NeedsProject(UINT uCommand) {
         case IDM_HELPINDEX:
         case IDM_HELPONHELP: return false;
         default: return true;
+    }
+}
+
+// Commands that can change what the panes or the layout show. Open Project repaints on its
+// own, since the command line opens a project without the dispatcher, and a failed Open ends
+// in Close Project.
+bool ChangesProject(UINT uCommand) {
+    switch (uCommand) {
+        case IDM_NEWPROJECT:
+        case IDM_CLOSEPROJECT:
+        case IDM_IMPORTDRIVER:
+        case IDM_CREATEDRIVER:
+        case IDM_DELETEDRIVER:
+        case IDM_EDITDRIVER:
+        case IDM_PLOTAMPRESP:
+        case IDM_PLOTPHASERESP:
+        case IDM_PLOTPOLAR:
+        case IDM_PLOTDIR:
+        case IDM_BAFFLESETUP:
+        case IDM_SAVEOVERLAY:
+        case IDM_DELETEOVERLAY:
+        case IDM_IMPORTOVERLAY:
+        case IDM_UNDODRIVERMOVE: return true;
+        default: return false;
     }
 }
 
@@ -563,6 +600,8 @@ void DispatchCommand(HWND hWnd, UINT uCommand) {
             break;
         default: break;  // Print Driver Data and every unused number do nothing
     }
+    // Whatever path the command took, early returns included.
+    if (ChangesProject(uCommand)) RepaintProjectViews();
 }
 
 // ---- Panes ------------------------------------------------------------------------------------------------

@@ -33,6 +33,8 @@ constexpr int SAMPLERIGHT = 300;
 constexpr int SAMPLEPENWIDTH = 50;
 constexpr int NAMELEFT = 350;
 
+constexpr DWORD POLARGRAPHTYPE = 4;
+
 int OLayLineTop(UINT OLay) { return static_cast<int>(OLay * OLAYPOINTSPERLINE); }
 
 }  // namespace
@@ -170,17 +172,23 @@ ERR PaintOLayTextLine(HDC hDC, UINT OLay, BOOL Highlight) {
     Rectangle(hDC, LINELEFT, Top, LINERIGHT, Bottom);
 
     if (hGraphInfo != 0) {
+        DWORD dwType = 0;  // unknown: the frequency graphs' pen of the slot
         auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
         if (lpGraphInfo != nullptr) {
             // The name may come from a file: never read past its field.
             TextOut(hDC, NAMELEFT, Top, lpGraphInfo->cName,
                     static_cast<int>(strnlen(lpGraphInfo->cName, sizeof lpGraphInfo->cName)));
+            dwType = lpGraphInfo->dwType;
             GlobalUnlock(hGraphInfo);
         } else {
             Result = 203;
         }
-        const HPEN hPen = CreatePen(OLay == 0 ? PS_SOLID : PS_DOT, SAMPLEPENWIDTH,
-                                    SelectColor(OLay));
+        // The sample is drawn with the pen the graph procedures draw the slot's curve with.
+        // The current polar graph has a colour per curve, named in its legend, and the first,
+        // white, would not show on the line: its sample keeps the current graph's green.
+        if (OLay == 0 && dwType == POLARGRAPHTYPE) dwType = 0;
+        const CURVEPEN Sample = SelectCurvePen(OLay, dwType, 0);
+        const HPEN hPen = CreatePen(Sample.iStyle, SAMPLEPENWIDTH, Sample.Colour);
         const HGDIOBJ hOldPen = SelectObject(hDC, hPen);
         const int Middle = Top + static_cast<int>(OLAYPOINTSPERLINE / 2);
         MoveTo(hDC, SAMPLELEFT, Middle);

@@ -51,11 +51,12 @@ TEST_F(GraphFiles, AmplitudeAndPolarBlocksHaveTheirLineCountsAndXValues) {
 
     const auto& Shown = ShownModals();
     EXPECT_EQ(Shown[0].caption, "Export Graph");
-    EXPECT_EQ(Shown[0].text, "*.ovl|*.txt|*.*");
+    // Every extension a graph is written with, in the first filter.
+    EXPECT_EQ(Shown[0].text, "*.ovl;*.grf;*.txt|*.ovl|*.grf|*.txt|*.*");
     EXPECT_EQ(Shown[0].style, 0x0806u);
 }
 
-TEST_F(GraphFiles, AnExportedGraphImportsWithTheSameValuesAndTheNameUpToItsFirstBlank) {
+TEST_F(GraphFiles, AnExportedGraphImportsWithTheSameValuesAndItsWholeName) {
     MakeGraph(0, 8, 1, Value);
     MakeGraph(3, 4, 8, Value, "Wide baffle");
     // A typed name without extension gets grf.
@@ -65,8 +66,12 @@ TEST_F(GraphFiles, AnExportedGraphImportsWithTheSameValuesAndTheNameUpToItsFirst
     ASSERT_EQ(Import(2, Path("polar.grf")), 0);
     EXPECT_EQ(ShownModals()[2].caption, "Import Graph");
     EXPECT_EQ(ShownModals()[2].style, 0x1804u);
+    EXPECT_EQ(ShownModals()[2].text, "*.ovl;*.grf;*.txt|*.ovl|*.grf|*.txt|*.*")
+        << "the exported .grf files are offered";
 
-    for (auto [From, To, Name] : {std::tuple{0u, 1u, "Current"}, std::tuple{3u, 2u, "Wide"}}) {
+    // The current graph's name goes to its file's name; other names come back whole.
+    for (auto [From, To, Name] :
+         {std::tuple{0u, 1u, "current"}, std::tuple{3u, 2u, "Wide baffle"}}) {
         SCOPED_TRACE(Name);
         Locked<GRAPHINFO> a(GetGraphInfoHndl(From));
         Locked<GRAPHINFO> b(GetGraphInfoHndl(To));
@@ -128,6 +133,53 @@ TEST_F(GraphFiles, ALineWithoutItsDataValueRepeatsTheOneBefore) {
     EXPECT_EQ(s1.get()[0], 72.0f) << "the line before is the last of the set before";
     EXPECT_EQ(s1.get()[255], 80.0f);
     EXPECT_EQ(g->fCurveInfo[1][0], 0.0f) << "a CURVEINFO line without values";
+}
+
+// A name is written whole and read back whole, blanks included, up to its 15 characters; an
+// imported "Current Graph" takes its file's name, and only an import does.
+TEST_F(GraphFiles, NamesComeBackAsWrittenAndAnImportedCurrentGraphTakesItsFilesName) {
+    struct Case {
+        const char* name;  // the graph's name when exported
+        const char* file;  // the file it is exported to
+        const char* read;  // the imported overlay's name
+    } const kCases[] = {
+        {"Current Graph", "woofer-on-axis.grf", "woofer-on-axis"},
+        {"Current Graph", "a-long-file-name-of-a-graph.ovl", "a-long-file-nam"},
+        {"Current Graph", "no-extension", "no-extension"},  // saved as no-extension.grf
+        {"Sealed 12 litre", "sealed.grf", "Sealed 12 litre"},  // 15 characters, two blanks
+        {"Vented box, port tuned to 40 Hz", "vented.grf", "Vented box, por"},
+        {" Leading blank", "lead.grf", " Leading blank"},
+        {"Trailing blank ", "trail.grf", "Trailing blank "},
+        {"", "unnamed.grf", ""},
+        {"Current Graph 2", "near.grf", "Current Graph 2"},  // not the current graph's name
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(FreeAllMemoryForGraphs(), 0);
+        MakeGraph(3, 1, 1, Value);
+        {
+            Locked<GRAPHINFO> g(GetGraphInfoHndl(3));
+            std::snprintf(g->cName, sizeof g->cName, "%s", c.name);
+        }
+        ASSERT_EQ(Export(3, Path(c.file)), 0);
+        std::string Saved = Path(c.file);
+        if (Saved.find('.', Saved.find_last_of('/')) == std::string::npos) Saved += ".grf";
+        EXPECT_EQ(FileLines(Saved)[0], std::string("GRAPHNAME: ") + c.name);
+        ASSERT_EQ(Import(1, Saved), 0);
+        Locked<GRAPHINFO> g(GetGraphInfoHndl(1));
+        ASSERT_TRUE(g);
+        EXPECT_STREQ(g->cName, c.read);
+    }
+
+    // A CR LF file reads the same name, without its line end.
+    std::string Text = filestest::ReadText(Path("sealed.grf"));
+    Text.replace(0, Text.find('\n'), "GRAPHNAME: Two words");
+    WriteText(Path("crlf.grf"), filestest::WithCrLf(Text));
+    ASSERT_EQ(FreeAllMemoryForGraphs(), 0);
+    ASSERT_EQ(Import(1, Path("crlf.grf")), 0);
+    Locked<GRAPHINFO> g(GetGraphInfoHndl(1));
+    ASSERT_TRUE(g);
+    EXPECT_STREQ(g->cName, "Two words");
 }
 
 }  // namespace
