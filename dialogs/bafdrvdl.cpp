@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "include/baffle.h"
+#include "include/valuebounds.h"
 #include "platform/windows.h"
 #include "resources/strings.h"
 
@@ -108,6 +109,18 @@ bool ScanWhole(const char* Text, long long Min, long long Max, bool AllowMinus,
     return true;
 }
 
+// A number typed with a decimal comma ("12,5", "0,25") or a thousands comma ("1,000"): read as
+// scanf reads it, it would silently be 12, 0 or 1.
+bool CommaInNumber(const char* Text) {
+    const char* p = SkipBlanks(Text);
+    if (*p == '+' || *p == '-') ++p;
+    if (!(*p >= '0' && *p <= '9')) return false;
+    while ((*p >= '0' && *p <= '9') || *p == '.') ++p;
+    return *p == ',' && p[1] >= '0' && p[1] <= '9';
+}
+
+constexpr char COMMAREFUSAL[] = "a number written with a decimal point (0.25, not 0,25)";
+
 void ReadField(HWND hDlg, int idControl, int cchMax, char* Text, int cbText) {
     GetDlgItemText(hDlg, idControl, Text, cchMax < cbText ? cchMax : cbText);
 }
@@ -125,6 +138,7 @@ BOOL GetWhole(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, long long 
               long long Max, bool AllowMinus, long long* lpValue) {
     char Text[256];
     ReadField(hDlg, idControl, cchMax, Text, sizeof Text);
+    if (CommaInNumber(Text)) return Refuse(hDlg, lpszField, "a whole number without a comma");
     if (ScanWhole(Text, Min, Max, AllowMinus, lpValue)) return TRUE;
     return Refuse(hDlg, lpszField, AllowMinus ? "a whole number" : "a whole number of 0 or more");
 }
@@ -223,11 +237,15 @@ bool FirstWord(const char* Text, char* Word, size_t cbWord) {
 BOOL GetDlgRealField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, double* lpValue) {
     char Text[256];
     ReadField(hDlg, idControl, cchMax, Text, sizeof Text);
+    if (CommaInNumber(Text)) return Refuse(hDlg, lpszField, COMMAREFUSAL);
     if (ScanReal(Text, lpValue)) return TRUE;
     return Refuse(hDlg, lpszField, "a number");
 }
 
 BOOL GetDlgRealField(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, float* lpValue) {
+    char Text[256];
+    ReadField(hDlg, idControl, cchMax, Text, sizeof Text);
+    if (CommaInNumber(Text)) return Refuse(hDlg, lpszField, COMMAREFUSAL);
     double Value = 0.0;
     if (!GetDlgRealField(hDlg, idControl, cchMax, nullptr, &Value) ||
         !std::isfinite(static_cast<float>(Value)))
@@ -446,6 +464,20 @@ ERR DlgSetDriverInfo(HWND hDlg) {
     if (!Read) {
         GlobalUnlock(hTemp);
         return TOLDUSER;
+    }
+    // The bounds the readers hold a driver to, so that what OK accepts can be saved and opened
+    // again; a refused value changes nothing.
+    ERR Bound = 0;
+    for (float Coordinate : {Position.fX, Position.fY, Position.fZ})
+        if (Bound == 0 && !WithinBounds(Coordinate, DriverPositionBounds))
+            Bound = DriverPositionBounds.errMessage;
+    for (float Size : {Diameter.fTrue, Diameter.fEffective})
+        if (Bound == 0 && !WithinBounds(Size, DiameterBounds)) Bound = DiameterBounds.errMessage;
+    if (Bound == 0 && !WithinBounds(fRelEfficiency, SensitivityBounds))
+        Bound = SensitivityBounds.errMessage;
+    if (Bound != 0) {
+        GlobalUnlock(hTemp);
+        return Bound;
     }
 
     char Text[DRIVERFIELDCHARS];

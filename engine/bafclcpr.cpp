@@ -80,6 +80,19 @@ void UnlockDriver(LOCKEDDRIVER* Locked) {
     Locked->lpDriverInfo = nullptr;
 }
 
+// A result that overflowed (a sensitivity or a response far beyond any driver's) is no graph:
+// an infinity or a NaN is drawn as a line on the axis and saved as text no reader takes back.
+// Checked once the values are stored, so that no value computed changes.
+bool AllFinite(const float* Values, int Count) {
+    for (int i = 0; i < Count; ++i)
+        if (!std::isfinite(Values[i])) return false;
+    return true;
+}
+
+bool BoundsFinite(const GRAPHINFO* lpGraphInfo) {
+    return std::isfinite(lpGraphInfo->fMin) && std::isfinite(lpGraphInfo->fMax);
+}
+
 // A sum of pressures that cancelled to nothing still needs a level and a phase.
 COMPLEX LiftFromZero(COMPLEX Value, double Floor) {
     if (std::fabs(Value.real()) < Floor && std::fabs(Value.imag()) < Floor)
@@ -190,9 +203,13 @@ ERR CalcFreqResp(DWORD RespType) {
             UnlockDriver(&Drv);
         }
 
+        // An infinite pressure still has a finite phase angle, but not a meaningful one.
+        bool PressureFinite = true;
         for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
             const COMPLEX CmplxPressure =
                 LiftFromZero(lpSum[FreqBin] / static_cast<double>(NumAverages), 0.00001);
+            PressureFinite = PressureFinite && std::isfinite(CmplxPressure.real()) &&
+                             std::isfinite(CmplxPressure.imag());
             if (RespType == 1) {
                 lpData[FreqBin] = static_cast<float>(20.0 * std::log10(std::abs(CmplxPressure)));
                 if (lpData[FreqBin] > lpGraphInfo->fMax) lpGraphInfo->fMax = lpData[FreqBin];
@@ -202,6 +219,8 @@ ERR CalcFreqResp(DWORD RespType) {
                     std::atan2(CmplxPressure.imag(), CmplxPressure.real()) / PI * 180.0);
             }
         }
+        if (!PressureFinite || !AllFinite(lpData, FREQDIVISIONS) || !BoundsFinite(lpGraphInfo))
+            Result = 110;
     }
 
 done:
@@ -395,6 +414,11 @@ ERR CalcCurPolarData() {
                 if (lpData[j] > lpGraphInfo->fMax) lpGraphInfo->fMax = lpData[j];
                 if (lpData[j] < lpGraphInfo->fMin) lpGraphInfo->fMin = lpData[j];
             }
+            if (!AllFinite(lpData, POLARANGLES) ||
+                !AllFinite(lpGraphInfo->fCurveInfo[CurveNum], 2) || !BoundsFinite(lpGraphInfo)) {
+                Result = 110;
+                goto done;
+            }
 
             GlobalUnlock(hDataSet);
             lpData = nullptr;
@@ -537,6 +561,7 @@ ERR CalcDirectivity() {
             if (Q > lpGraphInfo->fMax) lpGraphInfo->fMax = Q;
             if (Q < lpGraphInfo->fMin) lpGraphInfo->fMin = Q;
         }
+        if (!AllFinite(lpData, FREQDIVISIONS) || !BoundsFinite(lpGraphInfo)) Result = 110;
     }
 
 done:

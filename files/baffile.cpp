@@ -6,6 +6,7 @@
 
 #include "files/baffile_text.h"
 #include "include/baffle.h"
+#include "include/valuebounds.h"
 #include "platform/windows.h"
 
 char szName[128] = "";
@@ -43,13 +44,20 @@ void PutFilter(FILE* File, const FILTER& Filter) {
     PutUnsignedLine(File, "FLAGS: ", Filter.dwFlags);
 }
 
-// A failure inside the group leaves the section as it was.
+// A failure inside the group leaves the section as it was. Cutoff, order and Q are held to
+// the bounds the Edit Driver dialog holds them to: a cutoff of 0 or an order the filters do
+// not define would make every level of the driver NaN.
 BOOL ReadFilter(FILE* File, FILTER* lpFilter) {
     FILTER Scratch = *lpFilter;
     if (!ReadDwordLine(File, "FILTERTYPE:", &Scratch.dwType)) return FALSE;
-    if (!ReadDwordLine(File, "CUTOFFFREQ:", &Scratch.dwCutOffFreq)) return FALSE;
-    if (!ReadUintLine(File, "ORDER:", &Scratch.uOrder)) return FALSE;
-    if (!ReadFloatLine(File, "Q:", &Scratch.fQ)) return FALSE;
+    if (!ReadDwordLine(File, "CUTOFFFREQ:", &Scratch.dwCutOffFreq) ||
+        CheckReadValue(Scratch.dwCutOffFreq, CutOffBounds) != 0)
+        return FALSE;
+    if (!ReadUintLine(File, "ORDER:", &Scratch.uOrder) ||
+        CheckReadValue(Scratch.uOrder, OrderBounds) != 0)
+        return FALSE;
+    if (!ReadFloatLine(File, "Q:", &Scratch.fQ) || CheckReadValue(Scratch.fQ, QBounds) != 0)
+        return FALSE;
     if (!ReadDwordLine(File, "FLAGS:", &Scratch.dwFlags)) return FALSE;
     *lpFilter = Scratch;
     return TRUE;
@@ -87,7 +95,9 @@ ERR ReadResponse(FILE* File, HGLOBAL hResp, float& Real, float& Imag) {
         ScanFloat(&Scan, &Real);
         ScanLiteral(&Scan, ',');
         ScanFloat(&Scan, &Imag);
-        if (!ScanAccepted(&Scan)) {
+        if (!ScanNumbersAccepted(&Scan, Line, 1) ||
+            CheckReadValue(Real, ResponsePartBounds) != 0 ||
+            CheckReadValue(Imag, ResponsePartBounds) != 0) {
             Result = 501;
             break;
         }
@@ -154,14 +164,20 @@ ERR TransferDriverInfoFromFileToMem(FILE* OpenFile, DRIVERINFO* lpDriverInfo) {
     ScanFloat(&Scan, &Info.posPosition.fX);
     ScanFloat(&Scan, &Info.posPosition.fY);
     ScanFloat(&Scan, &Info.posPosition.fZ);
-    if (!ScanAccepted(&Scan)) return 501;
+    if (!ScanNumbersAccepted(&Scan, Line, 0)) return 501;
+    for (float Coordinate : {Info.posPosition.fX, Info.posPosition.fY, Info.posPosition.fZ})
+        if (CheckReadValue(Coordinate, DriverPositionBounds) != 0) return 501;
 
     if (!ReadScanLine(OpenFile, Line, "DIAMETER:", &Scan)) return 501;
     ScanFloat(&Scan, &Info.diamDiameter.fTrue);
     ScanFloat(&Scan, &Info.diamDiameter.fEffective);
-    if (!ScanAccepted(&Scan)) return 501;
+    if (!ScanNumbersAccepted(&Scan, Line, 0)) return 501;
+    for (float Diameter : {Info.diamDiameter.fTrue, Info.diamDiameter.fEffective})
+        if (CheckReadValue(Diameter, DiameterBounds) != 0) return 501;
 
-    if (!ReadFloatLine(OpenFile, "RELEFFICIENCY:", &Info.fRelEfficiency)) return 501;
+    if (!ReadFloatLine(OpenFile, "RELEFFICIENCY:", &Info.fRelEfficiency) ||
+        CheckReadValue(Info.fRelEfficiency, SensitivityBounds) != 0)
+        return 501;
     if (!ReadDwordLine(OpenFile, "DRIVERFLAGS:", &Info.dwFlags)) return 501;
     if (!ReadWordLine(OpenFile, "XOVERIMPTITLE:", Info.cXOverImpTitle, sizeof Info.cXOverImpTitle))
         return 501;
@@ -199,14 +215,16 @@ ERR TransferDriverInfoFromFileToMem(FILE* OpenFile, DRIVERINFO* lpDriverInfo) {
 
 ERR ImportDriverFromFile(HWND hWnd, HGLOBAL hDriverInfo) {
     if (RunFileDialogStep(hWnd, ImportDriverSetup, szName, nullptr, 0) != 0) return 1;
-    FILE* OpenFile = std::fopen(szName, "r");
-    if (OpenFile == nullptr) return 500;
+    ERR Result = 0;
+    FILE* OpenFile = OpenReadFile(szName, &Result);
+    if (OpenFile == nullptr) return Result;
     auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
     if (lpDriverInfo == nullptr) {
         std::fclose(OpenFile);
         return 3;
     }
-    const ERR Result = TransferDriverInfoFromFileToMem(OpenFile, lpDriverInfo);
+    BeginReadPlace(OpenFile, szName);
+    Result = EndReadPlace(TransferDriverInfoFromFileToMem(OpenFile, lpDriverInfo));
     GlobalUnlock(hDriverInfo);
     std::fclose(OpenFile);
     return Result;

@@ -7,6 +7,7 @@
 
 #include "files/baffile_text.h"
 #include "include/baffle.h"
+#include "include/valuebounds.h"
 #include "platform/windows.h"
 
 namespace {
@@ -57,9 +58,17 @@ BOOL ReadMicInfo(FILE* File, MICINFO* lpMic) {
     if (!ReadFloatLine(File, "HORZANGLE:", &lpMic->fHorzAngle)) return FALSE;
     if (!ReadFloatLine(File, "VERTANGLE:", &lpMic->fVertAngle)) return FALSE;
     if (!ReadFloatLine(File, "DISTANCE:", &lpMic->fDistance)) return FALSE;
-    if (!ReadFloatLine(File, "RELATIVEX:", &lpMic->fRelativeX)) return FALSE;
-    if (!ReadFloatLine(File, "RELATIVEY:", &lpMic->fRelativeY)) return FALSE;
-    if (!ReadFloatLine(File, "PHASECORRECTION:", &lpMic->fPhaseCorrection)) return FALSE;
+    // The store has no range of its own for these three, so the reader holds them to the
+    // dialog's bounds here and says so, rather than letting 1e38 through.
+    if (!ReadFloatLine(File, "RELATIVEX:", &lpMic->fRelativeX) ||
+        CheckReadValue(lpMic->fRelativeX, ReferencePointBounds) != 0)
+        return FALSE;
+    if (!ReadFloatLine(File, "RELATIVEY:", &lpMic->fRelativeY) ||
+        CheckReadValue(lpMic->fRelativeY, ReferencePointBounds) != 0)
+        return FALSE;
+    if (!ReadFloatLine(File, "PHASECORRECTION:", &lpMic->fPhaseCorrection) ||
+        CheckReadValue(lpMic->fPhaseCorrection, PhaseCorrectionBounds) != 0)
+        return FALSE;
     if (!ReadUintLine(File, "SPATIALAVG:", &SpatialAvg)) return FALSE;
     lpMic->bSpatialAvg = static_cast<int16_t>(SpatialAvg);
     if (!ReadDwordLine(File, "DIRECTION:", &lpMic->dwDirection)) return FALSE;
@@ -88,7 +97,10 @@ ERR ReadDriverGroups(FILE* File) {
     UINT DriverCount = 0;
     if (!ReadUintLine(File, "CURDRIVERCOUNT:", &DriverCount)) return 501;
     // The slots hold DRIVERS drivers; the one after them is the Edit Driver dialog's own.
-    if (DriverCount > DRIVERS) return 501;
+    if (DriverCount > DRIVERS) {
+        NoteReadFault(std::to_string(DriverCount) + " drivers; a project holds at most 8");
+        return 501;
+    }
     for (unsigned Driver = 1; Driver <= DriverCount; ++Driver) {
         IncCurDriverCount();
         const ERR Alloc = AllocNewDriverInfoHndl(Driver);
@@ -111,6 +123,12 @@ ERR ReadGraphGroups(FILE* File) {
     UINT CurGraphHndl = 0;
     DWORD CurGraphType = GetCurGraphType();
     if (!ReadUintLine(File, "OVERLAYCOUNT:", &OverlayCount)) return 501;
+    // Refused before any graph is read, in plain words: the eleventh would only meet the
+    // occupied top slot.
+    if (OverlayCount > MAXOVERLAYS) {
+        NoteReadFault(std::to_string(OverlayCount) + " overlays; a project holds at most 10");
+        return 508;
+    }
     if (!ReadUintLine(File, "CURGRAPHHNDL:", &CurGraphHndl)) return 501;
     if (!ReadDwordLine(File, "CURGRAPHTYPE:", &CurGraphType)) return 501;
     SetCurGraphType(CurGraphType);
@@ -135,6 +153,77 @@ ERR ReadGraphGroups(FILE* File) {
     return 0;
 }
 
+// ---- Lines after the directivity setup --------------------------------------------------------------
+// Older readers stop after DIRMICPRESET and never see these lines. Each is "KEY: value", in any
+// order; the last of a repeated key counts. A line with no key known here (a blank line, a later
+// version's addition) is skipped, so that such a project still opens; a known key with a value
+// that is not a number or is outside its bounds refuses the file. A setting stored this way
+// adds one row: its key, its bounds, and how it is taken from and given to its module.
+struct tagTRAILINGKEY {
+    const char* lpszKey;
+    const VALUEBOUNDS* lpBounds;
+    float (*Load)();
+    void (*Store)(float Value);  // the value is within lpBounds
+};
+
+template <float POLARINFO::*Field>
+float LoadPolar() { return GetPolarInfo().*Field; }
+template <float POLARINFO::*Field>
+void StorePolar(float Value) {
+    POLARINFO Polar = GetPolarInfo();
+    Polar.*Field = Value;
+    SetPolarInfo(Polar);
+}
+template <float DIRINFO::*Field>
+float LoadDir() { return GetDirInfo().*Field; }
+template <float DIRINFO::*Field>
+void StoreDir(float Value) {
+    DIRINFO Dir = GetDirInfo();
+    Dir.*Field = Value;
+    SetDirInfo(Dir);
+}
+
+const tagTRAILINGKEY TrailingKeys[] = {
+    {"POLARDISTANCE:", &SweepDistanceBounds, LoadPolar<&POLARINFO::fDistance>,
+     StorePolar<&POLARINFO::fDistance>},
+    {"POLARONAXISX:", &OnAxisBounds, LoadPolar<&POLARINFO::fOnAxisX>,
+     StorePolar<&POLARINFO::fOnAxisX>},
+    {"POLARONAXISY:", &OnAxisBounds, LoadPolar<&POLARINFO::fOnAxisY>,
+     StorePolar<&POLARINFO::fOnAxisY>},
+    {"DIRDISTANCE:", &SweepDistanceBounds, LoadDir<&DIRINFO::fDistance>,
+     StoreDir<&DIRINFO::fDistance>},
+    {"DIRONAXISX:", &OnAxisBounds, LoadDir<&DIRINFO::fOnAxisX>, StoreDir<&DIRINFO::fOnAxisX>},
+    {"DIRONAXISY:", &OnAxisBounds, LoadDir<&DIRINFO::fOnAxisY>, StoreDir<&DIRINFO::fOnAxisY>},
+};
+constexpr int TRAILINGKEYS = sizeof TrailingKeys / sizeof TrailingKeys[0];
+
+ERR ReadTrailingLines(FILE* File) {
+    const char* Keys[TRAILINGKEYS];
+    for (int n = 0; n < TRAILINGKEYS; ++n) Keys[n] = TrailingKeys[n].lpszKey;
+    char Line[LINECHARS];
+    LINESCAN Scan;
+    int Which = -1;
+    while (ReadAnyKeyLine(File, Line, Keys, TRAILINGKEYS, &Which, &Scan)) {
+        if (Which < 0) continue;
+        const tagTRAILINGKEY& Key = TrailingKeys[Which];
+        float Value = Key.Load();
+        ScanFloat(&Scan, &Value);
+        if (!ScanNumbersAccepted(&Scan, Line, 0) || CheckReadValue(Value, *Key.lpBounds) != 0)
+            return 501;
+        Key.Store(Value);
+    }
+    return 0;
+}
+
+void PutTrailingLines(FILE* File) {
+    for (const tagTRAILINGKEY& Key : TrailingKeys) {
+        std::string Line = Key.lpszKey;
+        Line += ' ';
+        AppendFixed(Line, Key.Load());
+        PutFileLine(File, Line);
+    }
+}
+
 ERR ReadSettings(FILE* File) {
     char Line[LINECHARS];
     LINESCAN Scan;
@@ -144,7 +233,7 @@ ERR ReadSettings(FILE* File) {
     if (!ReadScanLine(File, Line, "BAFFLEDIMENSIONS:", &Scan)) return 501;
     ScanFloat(&Scan, &Width);
     ScanFloat(&Scan, &Height);
-    if (!ScanAccepted(&Scan)) return 501;
+    if (!ScanNumbersAccepted(&Scan, Line, 0)) return 501;
     // A side the settings store refuses keeps its value, without a message.
     SetBaffleWidth(Width);
     SetBaffleHeight(Height);
@@ -171,7 +260,8 @@ ERR ReadSettings(FILE* File) {
     if (!ReadUseMicPreset(File, "POLARUSEMICPRESET:", "POLARMICPRESET:", &Polar.bUseMicPreset,
                           &Polar.uMicPreset))
         return 501;
-    // Not stored in the file: the sweep radius and its origin start again from their defaults.
+    // The sweep radius and its origin come from the lines after the directivity setup; a project
+    // without them opens with the defaults.
     Polar.fDistance = 10.0f;
     Polar.fOnAxisX = 0.0f;
     Polar.fOnAxisY = 0.0f;
@@ -187,7 +277,7 @@ ERR ReadSettings(FILE* File) {
     Dir.fOnAxisX = 0.0f;
     Dir.fOnAxisY = 0.0f;
     SetDirInfo(Dir);
-    return 0;
+    return ReadTrailingLines(File);
 }
 
 }  // namespace
@@ -201,6 +291,16 @@ ERR GetProjectInfoFromFileToMem(FILE* OpenFile) {
     return Result;
 }
 
+ERR ReadProjectFile(LPCSTR lpszPath) {
+    ERR Result = 0;
+    FILE* OpenFile = OpenReadFile(lpszPath, &Result);
+    if (OpenFile == nullptr) return Result;
+    BeginReadPlace(OpenFile, lpszPath);
+    Result = EndReadPlace(GetProjectInfoFromFileToMem(OpenFile));
+    std::fclose(OpenFile);
+    return Result;
+}
+
 ERR OpenProject(HWND hWnd) {
     char szChosen[FILENAMECHARS];
     if (RunFileDialogStep(hWnd, OpenProjectSetup, szChosen, nullptr, 0) != 0) return 1;
@@ -209,14 +309,14 @@ ERR OpenProject(HWND hWnd) {
 
 ERR OpenProjectFile(HWND hWnd, const char* lpszPath) {
     // Save writes back to szProjName: a path it cannot hold whole would save somewhere else.
-    if (lpszPath == nullptr || lpszPath[0] == 0 || std::strlen(lpszPath) >= sizeof szProjName)
+    if (lpszPath == nullptr || lpszPath[0] == 0) return 500;
+    if (std::strlen(lpszPath) >= sizeof szProjName) {
+        NoteFileDetail(500, lpszPath, "The path is longer than 127 characters.");
         return 500;
+    }
     std::memcpy(szProjName, lpszPath, std::strlen(lpszPath) + 1);
-    FILE* OpenFile = std::fopen(szProjName, "r");
-    if (OpenFile == nullptr) return 500;
     SetCursor(LoadCursor(0, IDC_WAIT));
-    const ERR Result = GetProjectInfoFromFileToMem(OpenFile);
-    std::fclose(OpenFile);
+    const ERR Result = ReadProjectFile(szProjName);
     SetCursor(LoadCursor(0, IDC_ARROW));
     if (Result == 0) SetWindowText(hWnd, szProjName);
     return Result;
@@ -279,6 +379,7 @@ ERR TransferProjectInfoFromMemToFile(FILE* SaveFile) {
     PutUnsignedLine(SaveFile, "DIRRESOLUTION: ", Dir.dwResolution);
     PutUnsignedLine(SaveFile, "DIRUSEMICPRESET: ", static_cast<uint16_t>(Dir.bUseMicPreset));
     PutUnsignedLine(SaveFile, "DIRMICPRESET: ", Dir.uMicPreset);
+    PutTrailingLines(SaveFile);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "files/baffile_text.h"
 #include "include/baffle.h"
+#include "include/valuebounds.h"
 #include "platform/windows.h"
 #include "resources/strings.h"
 
@@ -207,12 +208,20 @@ ERR LoadRespFile(HWND hWnd, HGLOBAL hTempDriverInfo, DWORD dwType) {
         Result = 505;
     } else {
         ReadRespPoints(RespFile, Working);
+        // Normalised aside first: a response the driver reader would refuse (a level far above
+        // the band's) is not stored, so that the project it goes into can be opened again.
+        COMPLEX Normalised[FREQDIVISIONS];
+        StoreNormalisedResp(Working, Band.dwStartFreq, Band.dwEndFreq, Normalised);
+        for (const COMPLEX& Value : Normalised)
+            if (!WithinBounds(Value.real(), ResponsePartBounds) ||
+                !WithinBounds(Value.imag(), ResponsePartBounds))
+                Result = 509;
         const HGLOBAL hResp = XOver ? lpDriverInfo->hXOverFreqResp : lpDriverInfo->hDriverFreqResp;
-        auto* Resp = static_cast<COMPLEX*>(GlobalLock(hResp));
-        if (Resp == nullptr) {
+        auto* Resp = Result == 0 ? static_cast<COMPLEX*>(GlobalLock(hResp)) : nullptr;
+        if (Result == 0 && Resp == nullptr) {
             Result = 101;
-        } else {
-            StoreNormalisedResp(Working, Band.dwStartFreq, Band.dwEndFreq, Resp);
+        } else if (Result == 0) {
+            std::memcpy(Resp, Normalised, sizeof Normalised);
             GlobalUnlock(hResp);
         }
     }

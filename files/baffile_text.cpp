@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "include/valuebounds.h"
 #include "platform/windows.h"
 #include "resources/strings.h"
 
@@ -80,7 +81,118 @@ void ScanNumber(LINESCAN* lpScan, Convert convert) {
     ++lpScan->nConverted;
 }
 
+// ---- Where a reader stands ---------------------------------------------------------------------------
+struct tagREADPLACE {
+    FILE* File = nullptr;
+    std::string Path;
+    unsigned long Line = 0;    // the line the last read began on, from 1
+    bool bAtLineStart = true;  // the last read ended with its line
+    bool bEnded = false;       // the last read met the end of the file
+    std::string Key;           // the key of the last keyed read, "" for a data line
+    std::string Text;          // the last line read, without its line end
+    std::string Why;
+};
+tagREADPLACE Place;
+
+bool AtPlace(FILE* File) { return File != nullptr && File == Place.File; }
+
+// What a key is called in a message: its word without the colon, or what a line without key is.
+std::string KeyName(const std::string& Key) {
+    if (Key.empty()) return "data line";
+    return Key.back() == ':' ? Key.substr(0, Key.size() - 1) : Key;
+}
+
+// A line quoted in a message: at most 40 characters, so that the box stays readable, and the
+// control characters of a damaged file shown as '?'.
+std::string Quoted(std::string Text) {
+    if (Text.size() > 40) Text = Text.substr(0, 40) + "...";
+    for (char& c : Text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return "\"" + Text + "\"";
+}
+
+std::string Number(double Value) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%g", Value);
+    return Text;
+}
+
+// A range as a message says it; the top of a 32-bit count or of a float is no real limit.
+std::string RangeText(const VALUEBOUNDS& Bounds) {
+    if (Bounds.dHigh >= 4294967295.0)
+        return Bounds.bAboveLow ? "above " + Number(Bounds.dLow) : Number(Bounds.dLow) + " or more";
+    return (Bounds.bAboveLow ? "above " : "") + Number(Bounds.dLow) + " to " +
+           Number(Bounds.dHigh);
+}
+
+// After "Line n": why the last line was refused when no check said so, another key or no
+// number after it.
+std::string DescribeRefusal() {
+    if (Place.Key.size() > 0 && Place.Text.compare(0, Place.Key.size(), Place.Key) != 0)
+        return ": " + KeyName(Place.Key) + " expected, the line reads " + Quoted(Place.Text);
+    std::string Value = Place.Text.substr(Place.Key.size());
+    const size_t First = Value.find_first_not_of(" \t");
+    Value = First == std::string::npos ? "" : Value.substr(First);
+    return ", " + KeyName(Place.Key) + ": " + Quoted(Value) + " is not a number";
+}
+
 }  // namespace
+
+void BeginReadPlace(FILE* File, LPCSTR lpszPath) {
+    // A detail left by an earlier failure that no box showed must not be shown with this one.
+    ClearErrDetail();
+    Place = tagREADPLACE{};
+    Place.File = File;
+    Place.Path = lpszPath != nullptr ? lpszPath : "";
+}
+
+void NoteReadFault(const std::string& Why) {
+    if (Place.Why.empty()) Place.Why = Why;
+}
+
+ERR CheckReadValue(double Value, const VALUEBOUNDS& Bounds) {
+    if (WithinBounds(Value, Bounds)) return 0;
+    NoteReadFault(Number(Value) + " is out of range: " + RangeText(Bounds));
+    return 501;
+}
+
+ERR EndReadPlace(ERR Result) {
+    if ((Result == 501 || Result == 508) && Place.File != nullptr) {
+        std::string Detail = "File: " + Place.Path + "\nLine " + std::to_string(Place.Line);
+        if (!Place.Why.empty()) Detail += ", " + KeyName(Place.Key) + ": " + Place.Why;
+        else if (Place.bEnded) Detail += ": missing line (" + KeyName(Place.Key) + " expected)";
+        else Detail += DescribeRefusal();
+        SetErrDetail(Result, Detail.c_str());
+    }
+    Place = tagREADPLACE{};
+    return Result;
+}
+
+void NoteFileDetail(ERR Message, LPCSTR lpszPath, const std::string& Why) {
+    std::string Detail = "File: ";
+    Detail += lpszPath != nullptr ? lpszPath : "";
+    if (!Why.empty()) Detail += "\n" + Why;
+    SetErrDetail(Message, Detail.c_str());
+}
+
+FILE* OpenReadFile(LPCSTR lpszPath, ERR* lpResult) {
+    ClearErrDetail();
+    *lpResult = 500;
+    if (lpszPath == nullptr || lpszPath[0] == '\0') return nullptr;
+    struct stat Info {};
+    if (stat(lpszPath, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+        NoteFileDetail(500, lpszPath, "This is a directory, not a file.");
+        return nullptr;
+    }
+    FILE* File = std::fopen(lpszPath, "r");
+    if (File == nullptr) {
+        // The C library's own words for why, never the user's language: the catalogue is not.
+        NoteFileDetail(500, lpszPath, strerror_l(errno, CLocale()));
+        return nullptr;
+    }
+    *lpResult = 0;
+    return File;
+}
 
 // ---- Reading lines ---------------------------------------------------------------------------------
 
@@ -94,6 +206,15 @@ BOOL ReadFileLine(FILE* File, char* Line, int Size) {
         if (c == '\n') break;
     }
     Line[n] = '\0';
+    if (AtPlace(File)) {
+        // The rest of a split line is counted with the line it came from.
+        if (Place.bAtLineStart || n == 0) ++Place.Line;
+        Place.bEnded = n == 0;
+        Place.bAtLineStart = n > 0 && Line[n - 1] == '\n';
+        Place.Text.assign(Line, static_cast<size_t>(n));
+        while (!Place.Text.empty() && (Place.Text.back() == '\n' || Place.Text.back() == '\r'))
+            Place.Text.pop_back();
+    }
     return n > 0 ? TRUE : FALSE;
 }
 
@@ -188,9 +309,42 @@ BOOL ScanAccepted(const LINESCAN* lpScan) {
     return lpScan->iState != SCAN_FAILED ? TRUE : FALSE;
 }
 
+BOOL ScanNumbersAccepted(const LINESCAN* lpScan, const char* Line, int nSeparators) {
+    if (!ScanAccepted(lpScan)) return FALSE;
+    int Commas = 0;
+    bool bBetweenDigits = false;
+    for (const char* p = Line; *p != '\0'; ++p) {
+        if (*p != ',') continue;
+        ++Commas;
+        if (p > Line && p[-1] >= '0' && p[-1] <= '9' && p[1] >= '0' && p[1] <= '9')
+            bBetweenDigits = true;
+    }
+    if (!bBetweenDigits || Commas <= nSeparators) return TRUE;
+    NoteReadFault("a decimal comma; numbers are written with a decimal point (0.25, not 0,25)");
+    return FALSE;
+}
+
 BOOL ReadScanLine(FILE* File, char* Line, const char* Key, LINESCAN* lpScan) {
+    if (AtPlace(File)) Place.Key = Key;
     if (!ReadFileLine(File, Line, LINECHARS)) return FALSE;
     BeginScan(lpScan, Line, Key);
+    return TRUE;
+}
+
+BOOL ReadAnyKeyLine(FILE* File, char* Line, const char* const* Keys, int nKeys, int* lpWhich,
+                    LINESCAN* lpScan) {
+    if (AtPlace(File)) Place.Key.clear();
+    if (!ReadFileLine(File, Line, LINECHARS)) return FALSE;
+    *lpWhich = -1;
+    for (int n = 0; n < nKeys; ++n) {
+        if (std::strncmp(Line, Keys[n], std::strlen(Keys[n])) == 0) {
+            *lpWhich = n;
+            break;
+        }
+    }
+    BeginScan(lpScan, Line, *lpWhich >= 0 ? Keys[*lpWhich] : "");
+    if (*lpWhich < 0) lpScan->iState = SCAN_FAILED;
+    else if (AtPlace(File)) Place.Key = Keys[*lpWhich];
     return TRUE;
 }
 
@@ -202,7 +356,7 @@ BOOL ReadValueLine(FILE* File, const char* Key, T* lpValue, void (*Scan)(LINESCA
     LINESCAN LineScan;
     if (!ReadScanLine(File, Line, Key, &LineScan)) return FALSE;
     Scan(&LineScan, lpValue);
-    return ScanAccepted(&LineScan);
+    return ScanNumbersAccepted(&LineScan, Line, 0);
 }
 }  // namespace
 
@@ -302,6 +456,7 @@ ERR RunFileDialogStep(HWND hWnd, const FILEDIALOGSETUP& Setup, char* lpszName, c
 // ---- Saving ------------------------------------------------------------------------------------------
 
 ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
+    ClearErrDetail();
     lpSave->File = nullptr;
     lpSave->Target = lpszPath;
     lpSave->Temp.clear();
@@ -313,7 +468,14 @@ ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
     if (Exists) {
         // A file the user may not write stays as it is, although its folder would let us
         // rename a new one over it.
-        if (!S_ISREG(Old.st_mode) || access(lpszPath, W_OK) != 0) return 500;
+        if (S_ISDIR(Old.st_mode)) {
+            NoteFileDetail(500, lpszPath, "This is a directory, not a file.");
+            return 500;
+        }
+        if (!S_ISREG(Old.st_mode) || access(lpszPath, W_OK) != 0) {
+            NoteFileDetail(500, lpszPath, "The file may not be written.");
+            return 500;
+        }
         if (char* Real = realpath(lpszPath, nullptr)) {
             lpSave->Target = Real;
             std::free(Real);
@@ -329,6 +491,7 @@ ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
+        NoteFileDetail(500, lpszPath, strerror_l(errno, CLocale()));
         lpSave->Temp.clear();
         return 500;
     }
@@ -355,7 +518,11 @@ ERR EndSaveFile(SAVEFILE* lpSave, ERR Result) {
             lpSave->Temp.clear();
             return 0;
         }
-        Result = 500;
+        // The file was opened; what failed is the writing (a full disk, a lost connection).
+        const int Error = errno;
+        Result = 507;
+        NoteFileDetail(507, lpSave->Target.c_str(),
+                       Error != 0 ? strerror_l(Error, CLocale()) : "");
     } else {
         std::fclose(lpSave->File);
         lpSave->File = nullptr;

@@ -12,6 +12,27 @@
 
 #include "include/baffle.h"
 
+// ---- Where a reader stands ---------------------------------------------------------------------------
+// A reader that opens a file names it here; the line readers then count the file's lines and
+// keep the key they expect, so that a refused file is reported by file, line and key. A FILE
+// read without a place (the fuzz targets, the tests' own streams) reads the same, unreported.
+struct tagVALUEBOUNDS;
+
+void BeginReadPlace(FILE* File, LPCSTR lpszPath);
+// Why the line being read is refused ("0 is out of range: 1 to 4"); the first note of a read
+// counts. A refusal without a note is described from the line itself.
+void NoteReadFault(const std::string& Why);
+// 0 for a value within Bounds; else 501 with the fault noted.
+ERR CheckReadValue(double Value, const tagVALUEBOUNDS& Bounds);
+// Ends the read. When Result is a refusal of the file (501, 508) the error box's detail names
+// the file, the line (or "missing line") and the key. Returns Result.
+ERR EndReadPlace(ERR Result);
+// The error box's detail for a file that cannot be opened or written: "File: <path>", then Why.
+void NoteFileDetail(ERR Message, LPCSTR lpszPath, const std::string& Why);
+// fopen for reading; nullptr with *lpResult 500 and its detail, a directory named as such (a
+// directory opens on this platform, and would then read as an empty file).
+FILE* OpenReadFile(LPCSTR lpszPath, ERR* lpResult);
+
 // ---- Reading lines ---------------------------------------------------------------------------------
 // The readers' line buffer: a longer line is split and its rest read as the next line.
 constexpr int LINECHARS = 256;
@@ -50,8 +71,18 @@ void ScanLiteral(LINESCAN* lpScan, char c);
 // first value (nothing but blanks after the key; a blank data line).
 BOOL ScanAccepted(const LINESCAN* lpScan);
 
+// A line of numbers accepted (ScanAccepted), and not written with a decimal comma: a comma
+// between two digits beyond the nSeparators commas its format has ("0,25" on a keyed line,
+// "20,0,-3,5" on a "%f,%f" line) refuses the line, which would otherwise read as other numbers.
+BOOL ScanNumbersAccepted(const LINESCAN* lpScan, const char* Line, int nSeparators);
+
 // Reads the next line and begins its scan; FALSE at the end of the file.
 BOOL ReadScanLine(FILE* File, char* Line, const char* Key, LINESCAN* lpScan);
+// Reads the next line and begins its scan with whichever of the nKeys keys it starts with
+// (*lpWhich its index), or with none (*lpWhich -1: the scan has failed); FALSE at the end of
+// the file. For lines whose order is free.
+BOOL ReadAnyKeyLine(FILE* File, char* Line, const char* const* Keys, int nKeys, int* lpWhich,
+                    LINESCAN* lpScan);
 // Single-value keyed lines; FALSE for a missing or refused line.
 BOOL ReadFloatLine(FILE* File, const char* Key, float* lpValue);
 BOOL ReadDwordLine(FILE* File, const char* Key, DWORD* lpValue);
@@ -102,9 +133,9 @@ struct tagSAVEFILE {
 };
 typedef tagSAVEFILE SAVEFILE;
 
-// 0 with File open for writing, or 500 (nothing created).
+// 0 with File open for writing, or 500 (nothing created; the detail says why).
 ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave);
-// With Result 0: completes the file and puts it in place (0, or 500 when any write failed).
+// With Result 0: completes the file and puts it in place (0, or 507 when any write failed).
 // Otherwise, or when completing fails, removes the temporary file and returns Result (500).
 ERR EndSaveFile(SAVEFILE* lpSave, ERR Result);
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks)
-# and runs the four readers side by side for a bounded time each: 150 seconds by default, so
-# ten minutes in all. Needs the Debian packages clang and libclang-rt-14-dev.
+# and runs the four readers and the engine side by side for a bounded time each: 150 seconds by
+# default. Needs the Debian packages clang and libclang-rt-14-dev.
 #
-#   bash fuzz/run.sh [seconds per target] [target...]      targets: driver project graph resp
+#   bash fuzz/run.sh [seconds per target] [target...]  targets: driver project graph resp engine
 #
 # Seeds come from fuzz/corpus/<target>; new inputs collect in build-fuzz/corpus/<target> and
 # anything that fails in build-fuzz/artifacts/<target>/. Exit status 0 when no target failed.
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-150}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(driver project graph resp)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(driver project graph resp engine)
 BUILD=${QUORVEL_FUZZ_BUILD:-build-fuzz}
 
 cmake -S fuzz -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -27,8 +27,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 declare -A PIDS
 for t in "${TARGETS[@]}"; do
   mkdir -p "$BUILD/corpus/$t" "$BUILD/artifacts/$t"
+  # A project of eight drivers with measured responses alone runs to some 80 KB.
+  MAXLEN=32768
+  [ "$t" = engine ] && MAXLEN=163840
   "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=32768 -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t/" \
+    -max_len="$MAXLEN" -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t/" \
     "$BUILD/corpus/$t" "fuzz/corpus/$t" >"$BUILD/fuzz_$t.log" 2>&1 &
   PIDS[$t]=$!
 done

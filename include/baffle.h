@@ -186,7 +186,8 @@ float GetBaffleWidth();
 
 // Presets Mic1..Mic6: on axis, 1 m, sweep -90..90 horizontal, averaging off.
 ERR ResetAllMics();
-// MicNum 1..MAXNUMMICS (asserted). Checks angles (50), distance (51), sweep (52), in that order.
+// MicNum 1..MAXNUMMICS (asserted). Checks angles (50), distance (51), sweep (52), reference
+// point (76) and phase offset (77), in that order.
 ERR SetMicInfo(unsigned MicNum, MICINFO NewMicInfo);
 MICINFO GetMicInfo(unsigned MicNum);
 // NewMicNum 1..MAXNUMMICS (asserted).
@@ -195,12 +196,12 @@ UINT GetCurMicNum();
 
 ERR ResetPolarInfo();
 // Checks all eight single frequencies (60), start (61), bandwidth (62), band end (64) and the
-// number of curves (63), in that order.
+// number of curves (63), then the sweep radius (65) and the on-axis origin (78).
 ERR SetPolarInfo(POLARINFO NewPolarInfo);
 POLARINFO GetPolarInfo();
 
 ERR ResetDirInfo();
-// Stored as given.
+// Checks the sweep radius (65) and the on-axis origin (78); the rest is stored as given.
 ERR SetDirInfo(DIRINFO NewDirInfo);
 DIRINFO GetDirInfo();
 
@@ -472,12 +473,23 @@ ERR GraphFreqPhaseResp(HDC hDC, HGLOBAL hData);
 // The colour of graph slot n, for its curves and its sample line in the overlay pane.
 COLORREF SelectColor(UINT n);
 
+// The style and colour curve k of graph slot n, a graph of kind dwType, is drawn with on the
+// screen in colour mode. The graph procedures draw with it and the overlay pane draws each
+// overlay's sample with the pen of its first curve, so the two always agree.
+struct tagCURVEPEN {
+    int iStyle;  // PS_SOLID, PS_DOT...
+    COLORREF Colour;
+};
+typedef tagCURVEPEN CURVEPEN;
+CURVEPEN SelectCurvePen(UINT n, DWORD dwType, UINT k);
+
 // Draw the current graph and every switched-on overlay of one kind (1 amplitude, 2 phase,
 // 4 polar, 8 directivity) with frame and captions. hWnd is the main window; GraphMode 1 draws
 // on it, 2 prints one page; ColorMode 1 colour, 2 black and white. Nothing shown: 0 and the
 // screen is left as it was. 203 a graph record, 200 a data set could not be locked (a partly
-// drawn graph stays); 400 the print job did not start. They end with SetMicPosOnBaffle and
-// give the focus to hWnd.
+// drawn graph stays); 400 the print job did not start, 401 the printed page could not be
+// written (a file printed to before is kept). They end with SetMicPosOnBaffle and give the
+// focus to hWnd.
 ERR GraphAmpRespProc(HWND hWnd, UINT GraphMode, UINT ColorMode);
 ERR GraphPhaseRespProc(HWND hWnd, UINT GraphMode, UINT ColorMode);
 // A data set that cannot be locked leaves out the rest of that graph's curves; the result is
@@ -507,14 +519,34 @@ ERR FreePrinterDC();
 // Back to the start of a run: no settings, the next print opens the set-up. For tests.
 ERR ResetPrinterSetup();
 
+// The project file that printed pages name, NULL or "" for a project not saved yet (then
+// "Untitled"); kept until set again. The print command sets it before each print.
+ERR SetPrintedProjectFile(LPCSTR lpszPath);
+// Starts the print job of a graph of type dwType on hDC: the document is called "<project> -
+// <graph kind>", and Print to File proposes "<project>-<kind>.pdf" in the project's folder.
+// The result of the STARTDOC escape (negative: no job).
+int StartGraphPrintJob(HDC hDC, DWORD dwType);
+// Notes the project file and today's date in the page's lower right corner, ends the page and
+// the job: 0, or 401 when the page could not be written.
+ERR EndGraphPrintJob(HDC hDC);
+// The document name and the proposed file of a print of dwType, cut to fit their buffers.
+void GetPrintJobName(DWORD dwType, char* lpszName, int cbName);
+void GetPrintFileProposal(DWORD dwType, char* lpszPath, int cbPath);
+// A colour as it goes on white paper: one with too little contrast with white (below 4.5:1,
+// yellow, light green, light grey...) is darkened, keeping its hue; others stay.
+COLORREF PaperColor(COLORREF Colour);
+// Whether hDC draws on paper (a printer surface).
+BOOL IsPaperDC(HDC hDC);
+
 // ================================================================================================
 // baffile: driver, response, project and graph files
 // ================================================================================================
 // Every operation runs the file dialog step first: 1 means the user cancelled or the dialog
 // failed (then shown as the file dialog warning) and nothing was read or written. Readers check
 // every line; a damaged file gives 501 (506 for a response file) and never more than its
-// fields hold. Saves and exports replace a file only once the new one is complete: a failed
-// one leaves the old file as it was and returns its message (500 when writing failed).
+// fields hold, and no value beyond the bounds of include/valuebounds.h. Saves and exports
+// replace a file only once the new one is complete: a failed one leaves the old file as it was
+// and returns its message (500 when the file cannot be created, 507 when writing failed).
 
 // The name buffers of the file dialogs: the last driver, graph or response file chosen, the
 // project's path (the main window's caption; Save writes there), the response file's title.
@@ -545,7 +577,8 @@ ERR GetRespFileName(HWND hWnd);
 // response, sets the flag nibble and the title and shows the title (edit 51 or 50) with the
 // row's Load button disabled and Unload enabled (190/191 or 192/193); any failure changes none
 // of these. 0 (also when cancelled at any question), 3, 500, 504, 505, 506, 101 (the response
-// array cannot be locked).
+// array cannot be locked), 509 (a normalised value beyond the driver file's bounds: a level
+// more than 120 dB above the band's).
 ERR LoadRespFile(HWND hWnd, HGLOBAL hTempDriverInfo, DWORD dwType);
 
 // Opens a project file into the project model the dispatcher has just reset; on success the
@@ -555,8 +588,15 @@ ERR OpenProject(HWND hWnd);
 // The same for a path already chosen (the window program's project argument): 500 also for a
 // path of 128 characters or more, which szProjName cannot hold.
 ERR OpenProjectFile(HWND hWnd, const char* lpszPath);
-// 0, 501 (also for more than DRIVERS drivers, before any is allocated), 3, or the codes of
-// AllocNewDriverInfoHndl and the driver and graph block readers. Settings the store refuses,
+// Reads the project file at lpszPath into the project model the caller has just reset, as
+// Open Project does: 0, 500 (also for a directory), 508 (more than MAXOVERLAYS overlays, before
+// any graph is read), or a result of the reader. A refusal leaves its detail for the error box:
+// the file, the line and the key.
+ERR ReadProjectFile(LPCSTR lpszPath);
+// 0, 501 (also for more than DRIVERS drivers, before any is allocated), 508 (more than
+// MAXOVERLAYS overlays, before any graph is read), 3, or the codes of AllocNewDriverInfoHndl
+// and the driver and graph block readers. The sweeps' radius and origin are read from the
+// lines after the directivity setup, key by key; a line with an unknown key there is skipped. Settings the store refuses,
 // and a microphone number or preset outside 1..MAXNUMMICS, keep their values from before.
 ERR GetProjectInfoFromFileToMem(FILE* OpenFile);
 // Saves the project: to szProjName when bOverwrite is nonzero, else to a path the user chooses.
@@ -627,14 +667,15 @@ ERR InitPolarSetupDlg(HWND hDlg);
 // (252, at least 1) and the curve bandwidth, held to 32 bits; both are left empty while the
 // start or the number of curves is not a number. 0.
 ERR SetEndFreqField(HWND hDlg);
-// 0, the store's 60..64, or 1 (a field is not a number; nothing stored).
+// 0, the store's 60..65 and 78, or 1 (a field is not a number; nothing stored).
 ERR SetPolarSetupInfo(HWND hDlg);
 
 // Directivity Setup ("DirSetupDlg"): ends with 0 after OK stored the setup or after Cancel.
 BOOL DIRSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
 // Fills the controls from the stored setup (a plane other than 1 or 2 checks no direction); 0.
 ERR InitDirSetupDlg(HWND hDlg);
-// 0, or 1 when a field is not a number or no direction is chosen (nothing stored).
+// 0, the store's 65 and 78, or 1 when a field is not a number or no direction is chosen
+// (nothing stored).
 ERR SetDirSetupInfo(HWND hDlg);
 
 // About Quorvel ("AboutQuorvelDlg"): OK ends it with 0.
@@ -664,7 +705,9 @@ ERR DlgSetFiltInfo(HWND hDlg, FILTER filtFilter, UINT uBaseID);
 // base + 4 is ticked; a field that is not a number reads as 0.
 FILTER DlgGetFiltInfo(HWND hDlg, UINT uBaseID);
 // OK: the fields into the scratch slot, its responses rebuilt, then copied over the driver in
-// focus. 0; 3; 1 (a field is not a number); 70..72 or a calculation error, the driver unchanged.
+// focus. 0; 3; 1 (a field is not a number); 74 position, 75 diameter, 73 sensitivity outside
+// the bounds of include/valuebounds.h (nothing stored); 70..72 or a calculation error, the
+// driver unchanged.
 ERR DlgSetDriverInfo(HWND hDlg);
 // Rebuilds, from the filter fields, the crossover and driver responses of the locked scratch
 // record whose responses are computed (a measured one stays as loaded), then the total.
@@ -683,7 +726,9 @@ ERR ShowRespInDriverDlg(HWND hDlg, UINT Resp);
 ERR ResetEditDriverDlg();
 
 // Number fields of the dialogs, read as scanf reads them: blanks, the number, anything after it
-// ignored; at most cchMax - 1 characters of the field are read. A real must be finite; a whole
+// ignored; at most cchMax - 1 characters of the field are read. A comma right after the digits
+// followed by a digit ("0,25", "1,000") refuses the field rather than reading the digits before
+// it. A real must be finite; a whole
 // number beyond its type is held at the type's nearest limit; a count (unsigned) takes no
 // minus sign. When the field holds no such number the value is left as it was and FALSE is
 // returned, after a box naming lpszField ("Invalid Entry") unless lpszField is nullptr.
@@ -851,3 +896,10 @@ UINT GetDraggedDriver();
 // Shows catalogue message nTextString in a box captioned "ERROR!" (OK and Cancel, no icon),
 // modal to hWnd; returns the answer, which no caller uses. An unknown number shows empty.
 UINT StdErr(HWND hWnd, UINT nTextString);
+// Where the failure that returns Message happened (for a file: "File: <path>" and the line
+// number and key, one per line). StdErr shows it under Message's text and forgets it; a box of
+// any other message forgets it unshown. Set again, it replaces the one before.
+void SetErrDetail(ERR Message, LPCSTR lpszDetail);
+// The detail waiting for Message, "" when there is none.
+LPCSTR GetErrDetail(ERR Message);
+void ClearErrDetail();

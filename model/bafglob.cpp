@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "include/baffle.h"
+#include "include/valuebounds.h"
 #include "platform/windows.h"
 
 // The checks compare 16-bit handles with NULL, as their texts read; the compiler's NULL is a
@@ -103,6 +104,12 @@ ERR SetMicInfo(unsigned MicNum, MICINFO NewMicInfo) {
     const int Start = NewMicInfo.iStartDeg;
     const int End = NewMicInfo.iEndDeg;
     if (Start > End || Start < -90 || End > 90 || End - Start < 5) return 52;
+    // Bounds the design left open: a reference point or an offset of 1e38 m gives no level.
+    if (!WithinBounds(NewMicInfo.fRelativeX, ReferencePointBounds) ||
+        !WithinBounds(NewMicInfo.fRelativeY, ReferencePointBounds))
+        return ReferencePointBounds.errMessage;
+    if (!WithinBounds(NewMicInfo.fPhaseCorrection, PhaseCorrectionBounds))
+        return PhaseCorrectionBounds.errMessage;
     TerminateField(NewMicInfo.cName);
     MicInfo[MicNum - 1] = NewMicInfo;
     return 0;
@@ -150,6 +157,11 @@ ERR SetPolarInfo(POLARINFO NewPolarInfo) {
     // Both terms are bounded above, so the sum cannot wrap.
     if (!WithinDword(NewPolarInfo.dwStartFreq + NewPolarInfo.dwBandwidth, 20, 20000)) return 64;
     if (NewPolarInfo.uNumCurves < 1 || NewPolarInfo.uNumCurves > 8) return 63;
+    if (!WithinBounds(NewPolarInfo.fDistance, SweepDistanceBounds))
+        return SweepDistanceBounds.errMessage;
+    if (!WithinBounds(NewPolarInfo.fOnAxisX, OnAxisBounds) ||
+        !WithinBounds(NewPolarInfo.fOnAxisY, OnAxisBounds))
+        return OnAxisBounds.errMessage;
     PolarInfo = NewPolarInfo;
     return 0;
 }
@@ -171,6 +183,11 @@ ERR ResetDirInfo() {
 }
 
 ERR SetDirInfo(DIRINFO NewDirInfo) {
+    if (!WithinBounds(NewDirInfo.fDistance, SweepDistanceBounds))
+        return SweepDistanceBounds.errMessage;
+    if (!WithinBounds(NewDirInfo.fOnAxisX, OnAxisBounds) ||
+        !WithinBounds(NewDirInfo.fOnAxisY, OnAxisBounds))
+        return OnAxisBounds.errMessage;
     DirInfo = NewDirInfo;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "include/baffle.h"
+#include "include/valuebounds.h"
 #include "platform/windows.h"
 
 // The checks compare 16-bit handles with NULL, as their texts read; the compiler's NULL is a
@@ -201,11 +202,12 @@ ERR ClearTempDriverInfoHndl() {
     return 0;
 }
 
+// The bounds the driver reader holds a file's sections to, so that both refuse the same.
 ERR CheckFilterInfo(FILTER Filter) {
-    if (Filter.dwCutOffFreq == 0) return 70;
-    if (Filter.uOrder < 1 || Filter.uOrder > 4) return 71;
-    // Written as "not above 0" so that a NaN Q is refused too.
-    if (!(Filter.fQ > 0.0f)) return 72;
+    if (!WithinBounds(Filter.dwCutOffFreq, CutOffBounds)) return CutOffBounds.errMessage;
+    if (!WithinBounds(Filter.uOrder, OrderBounds)) return OrderBounds.errMessage;
+    // A NaN Q is outside every bound.
+    if (!WithinBounds(Filter.fQ, QBounds)) return QBounds.errMessage;
     return 0;
 }
 

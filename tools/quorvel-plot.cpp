@@ -2,6 +2,7 @@
 // PNG picture or a one-page PDF, through the same reader, calculations, writers and graph
 // procedures as the window program, with no window shown.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +144,10 @@ int ProgramError(ERR Message) {
     char szText[512] = "";
     LoadString(PLATFORM_HINSTANCE, Message, szText, sizeof szText);
     std::fprintf(stderr, "%s: %s\n", szTool, szText[0] ? szText : "error");
+    // Where it happened, as the error box shows it under the text: file, line, key.
+    const std::string Detail = GetErrDetail(Message);
+    if (!Detail.empty()) std::fprintf(stderr, "%s\n", Detail.c_str());
+    ClearErrDetail();
     return 1;
 }
 
@@ -217,11 +222,7 @@ ERR ReadProject(const std::string& Path) {
     ResetOverlays();
     ResetCurDriverCount();
     SetDriverInFocus(1);
-    FILE* OpenFile = std::fopen(Path.c_str(), "r");
-    if (OpenFile == nullptr) return 500;
-    const ERR Result = GetProjectInfoFromFileToMem(OpenFile);
-    std::fclose(OpenFile);
-    return Result;
+    return ReadProjectFile(Path.c_str());
 }
 
 // The plot command's calculation: the current graph in slot 0, switched on.
@@ -237,6 +238,52 @@ ERR Calculate(DWORD dwType) {
     if (Result != 0) return Result;
     SetOLayCheckBoxStatus(0, 1);
     SetCurGraphType(dwType);
+    return 0;
+}
+
+// An infinity or a NaN in a graph that is to be written or drawn: 111, and nothing is made
+// (a CSV row would read "nan", a picture would put the value on the axis). The calculations
+// refuse such results; an overlay read from the project is checked here too.
+ERR CheckGraphFinite(UINT uGraphNum) {
+    const HGLOBAL hGraphInfo = GetGraphInfoHndl(uGraphNum);
+    const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
+    if (lpGraphInfo == nullptr) return 203;
+    const int Points = lpGraphInfo->dwType == 4 ? 180 : FREQDIVISIONS;
+    const UINT Sets = lpGraphInfo->uNumDataSets < MAXDATASETS ? lpGraphInfo->uNumDataSets
+                                                              : MAXDATASETS;
+    ERR Result = std::isfinite(lpGraphInfo->fMin) && std::isfinite(lpGraphInfo->fMax) ? 0 : 111;
+    for (UINT n = 0; n < Sets && Result == 0; ++n) {
+        if (!std::isfinite(lpGraphInfo->fCurveInfo[n][0]) ||
+            !std::isfinite(lpGraphInfo->fCurveInfo[n][1])) {
+            Result = 111;
+            break;
+        }
+        const auto* Data = static_cast<const float*>(GlobalLock(lpGraphInfo->hDataSet[n]));
+        if (Data == nullptr) {
+            Result = 200;
+            break;
+        }
+        for (int j = 0; j < Points; ++j)
+            if (!std::isfinite(Data[j])) Result = 111;
+        GlobalUnlock(lpGraphInfo->hDataSet[n]);
+    }
+    GlobalUnlock(hGraphInfo);
+    return Result;
+}
+
+// The current graph and every overlay the graph procedure of dwType draws with it.
+ERR CheckShownGraphsFinite(DWORD dwType) {
+    for (UINT n = 0; n <= GetOverlayCount() && n <= MAXOVERLAYS; ++n) {
+        const HGLOBAL hGraphInfo = GetGraphInfoHndl(n);
+        if (hGraphInfo == 0 || !GetOLayCheckBoxStatus(n)) continue;
+        const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
+        if (lpGraphInfo == nullptr) return 203;
+        const bool bShown = lpGraphInfo->dwType == dwType;
+        GlobalUnlock(hGraphInfo);
+        if (!bShown) continue;
+        const ERR Result = CheckGraphFinite(n);
+        if (Result != 0) return Result;
+    }
     return 0;
 }
 
@@ -262,6 +309,8 @@ const char* ColumnOf(DWORD dwType) {
 
 // One row per bin (or per degree of a polar sweep): x, then each data set's value.
 ERR WriteCsv(const std::string& Out) {
+    const ERR Finite = CheckGraphFinite(0);
+    if (Finite != 0) return Finite;
     SAVEFILE Save;
     if (BeginSaveFile(Out.c_str(), &Save) != 0) return 500;
     const HGLOBAL hGraphInfo = GetGraphInfoHndl(0);
@@ -318,6 +367,8 @@ GRAPHPROC GraphProcOfType(DWORD dwType) {
 
 // The picture is made in a temporary file beside OUT, which replaces OUT only when complete.
 ERR WritePicture(const PLOTREQUEST& Request) {
+    const ERR Finite = CheckShownGraphsFinite(Request.dwType);
+    if (Finite != 0) return Finite;
     SAVEFILE Save;
     if (BeginSaveFile(Request.Out.c_str(), &Save) != 0) return 500;
     const HWND hMain = GetMainWndHndl();
@@ -327,12 +378,13 @@ ERR WritePicture(const PLOTREQUEST& Request) {
         SetScreenArea(FULLSCREEN);
         EraseMainWndGraphArea(ColorMode);
         Result = GraphProcOfType(Request.dwType)(hMain, 1, ColorMode);
-        if (Result == 0 && !SaveWindowImage(hMain, Save.Temp.c_str())) Result = 500;
+        if (Result == 0 && !SaveWindowImage(hMain, Save.Temp.c_str())) Result = 402;
     } else {
         // Print Graph on the PDF file printer: its set-up keeps landscape and one copy.
         SetProfileDeviceForTest(szPdfPrinter);
         ScriptPrinterSetup([](void*) {}, IDOK);
         ScriptPrintToFile(Save.Temp);
+        SetPrintedProjectFile(Request.Project.c_str());
         Result = GraphProcOfType(Request.dwType)(hMain, 2, ColorMode);
     }
     return EndSaveFile(&Save, Result);

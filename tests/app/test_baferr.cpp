@@ -38,7 +38,10 @@ const CatalogueCase kCases[] = {
 
 const UINT kAllNumbers[] = {2,   3,   4,   5,   6,   7,   20,  21,  40,  50,  51,  52,  60,  61,
                             62,  63,  64,  65,  70,  71,  72,  100, 101, 200, 201, 202, 203, 204,
-                            205, 220, 221, 222, 223, 400, 500, 501, 502, 503, 504, 505, 506, 600};
+                            205, 220, 221, 222, 223, 400, 500, 501, 502, 503, 504, 505, 506, 600,
+                            // Bounds the design left open, a failed write, too many overlays,
+                            // a result that is not finite, a print or picture not written.
+                            73,  74,  75,  76,  77,  78,  507, 508, 509, 110, 111, 401, 402};
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
@@ -78,8 +81,29 @@ TEST_F(ErrorBox, EveryCatalogueNumberHasATextAndNoOtherDoes) {
         EXPECT_GT(LoadString(PLATFORM_HINSTANCE, n, text, sizeof text), 0) << "message " << n;
         EXPECT_LE(std::strlen(text), 511u);
     }
-    for (UINT n : {0u, 1u, 8u, 22u, 102u, 224u, 507u, 601u})
+    for (UINT n : {0u, 1u, 8u, 22u, 79u, 102u, 224u, 510u, 601u})
         EXPECT_EQ(LoadString(PLATFORM_HINSTANCE, n, text, sizeof text), 0) << "message " << n;
+}
+
+// Where a failure happened follows the catalogue text on lines of its own, in the box of its own
+// message only, once.
+TEST_F(ErrorBox, TheDetailFollowsItsMessagesTextOnce) {
+    SetErrDetail(501, "File: /tmp/a.prj\nLine 5, RELEFFICIENCY: 1000 is out of range: 0 to 200");
+    ScriptMessageBoxAnswer(IDOK);
+    StdErr(owner, 501);
+    ScriptMessageBoxAnswer(IDOK);
+    StdErr(owner, 501);
+    SetErrDetail(500, "File: /tmp/b.prj");
+    ScriptMessageBoxAnswer(IDOK);
+    StdErr(owner, 501);
+    ScriptMessageBoxAnswer(IDOK);
+    StdErr(owner, 500);
+    ASSERT_EQ(ShownModals().size(), 4u);
+    EXPECT_EQ(ShownModals()[0].text, "Bad file format!!\nFile: /tmp/a.prj\nLine 5, RELEFFICIENCY: "
+                                     "1000 is out of range: 0 to 200");
+    EXPECT_EQ(ShownModals()[1].text, "Bad file format!!");
+    EXPECT_EQ(ShownModals()[2].text, "Bad file format!!") << "another message's detail";
+    EXPECT_EQ(ShownModals()[3].text, "Unable to open file!!!") << "forgotten by the box before";
 }
 
 TEST_F(ErrorBox, UnknownNumberShowsAnEmptyBoxAndCancelIsReturned) {

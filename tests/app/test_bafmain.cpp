@@ -225,7 +225,10 @@ TEST_F(ShellTest, TheSaveQuestionOnClosingKeepsTheProjectUnlessItMayGo) {
         const std::vector<std::string> Boxes = BoxTexts();
         EXPECT_EQ(Boxes.size(), Case.bErrorBox ? 2u : 1u);
         if (Case.bErrorBox && Boxes.size() > 1) {
-            EXPECT_EQ(Boxes[1], CatalogueText(500));
+            // The text, then the file it could not write, then why.
+            EXPECT_EQ(Boxes[1].rfind(CatalogueText(500) + "\nFile: /proc/quorvel-close.prj\n", 0),
+                      0u)
+                << Boxes[1];
         }
         EXPECT_EQ(!IsWindow(hMain), Case.bWindowGoes);
         if (Case.FileStep == 1) {

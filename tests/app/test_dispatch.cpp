@@ -174,7 +174,10 @@ TEST_F(ShellTest, AFailedOpenLeavesNoProject) {
     ScriptFileDialogPath(Path);
     ScriptMessageBoxAnswer(IDOK);
     Command(IDM_OPENPROJECT);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(501)});
+    // The text, then where the file broke off.
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind(CatalogueText(501) + "\nFile: " + Path + "\nLine ", 0), 0u)
+        << BoxTexts()[0];
     EXPECT_FALSE(IsProjectOpen());
     EXPECT_EQ(GetCurDriverCount(), 0u);
     EXPECT_EQ(GetDriverInfoHndl(1), 0) << "the half-loaded drivers are freed";
@@ -343,7 +346,8 @@ TEST_F(ShellTest, ImportDriverReadsAFileIntoTheNextSlotOrUndoesTheSlot) {
     ScriptFileDialogPath(Bad);
     ScriptMessageBoxAnswer(IDOK);
     Command(IDM_IMPORTDRIVER);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(501)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(501) + "\nFile: " + Bad +
+                                                   "\nLine 3: missing line (DIAMETER expected)"});
     EXPECT_EQ(GetCurDriverCount(), 1u);
     EXPECT_EQ(GetDriverInfoHndl(2), 0);
 

@@ -111,18 +111,21 @@ TEST_F(EditDriver, LengthsAreEnteredInMillimetresAndShownAgainTruncated) {
     const unsigned Driver = AddDriver();
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Entered);
+        // A diameter takes no minus sign: the same digits without it.
+        const char* Unsigned = c.Entered[0] == '-' ? c.Entered + 1 : c.Entered;
         EXPECT_EQ(Edit([&](HWND h) {
-                      for (int id : {101, 102, 103, 110, 111}) ScriptSetText(h, id, c.Entered);
+                      for (int id : {101, 102, 103}) ScriptSetText(h, id, c.Entered);
+                      for (int id : {110, 111}) ScriptSetText(h, id, Unsigned);
                       ScriptClick(h, IDOKBUTTON);
                   }),
                   1);
         const DRIVERINFO Info = DriverRecord(Driver);
         EXPECT_EQ(Info.posPosition.fX, c.Metres);
         EXPECT_EQ(Info.posPosition.fZ, c.Metres);
-        EXPECT_EQ(Info.diamDiameter.fEffective, c.Metres);
+        EXPECT_EQ(Info.diamDiameter.fEffective, std::fabs(c.Metres));
         Edit([&](HWND h) {
             EXPECT_EQ(FieldText(h, 101), c.ShownAgain);
-            EXPECT_EQ(FieldText(h, 111), c.ShownAgain);
+            EXPECT_EQ(FieldText(h, 111), c.ShownAgain[0] == '-' ? c.ShownAgain + 1 : c.ShownAgain);
             ScriptClick(h, IDCANCELBUTTON);
         });
     }
@@ -216,6 +219,41 @@ TEST_F(EditDriver, AFilterOutOfRangeInAComputedGroupIsShownAndChangesNothing) {
     }
 }
 
+
+// The bounds the file readers hold a driver to: what OK accepts can be saved and opened again.
+TEST_F(EditDriver, APositionDiameterOrSensitivityBeyondItsBoundsIsShownAndChangesNothing) {
+    const struct {
+        int id;
+        const char* text;
+        UINT Message;  // 0: accepted
+    } Cases[] = {{115, "1000", 73},     {115, "-0.01", 73},  {115, "200", 0},  {115, "0", 0},
+                 {101, "1e38", 74},     {103, "-5001", 74},  {102, "5000", 0}, {110, "1e38", 75},
+                 {111, "-1", 75},       {111, "5000", 0}};
+    const unsigned Driver = AddDriver();
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+        ClearShownModals();
+        const DRIVERINFO Before = DriverRecord(Driver);
+        Edit([&](HWND h) {
+            ScriptSetText(h, 100, "Changed");
+            ScriptSetText(h, c.id, c.text);
+            if (c.Message != 0) ScriptMessageBoxAnswer(IDOK);
+            ScriptClick(h, IDOKBUTTON);
+            if (c.Message != 0) ScriptClick(h, IDCANCELBUTTON);
+        });
+        const DRIVERINFO After = DriverRecord(Driver);
+        if (c.Message == 0) {
+            EXPECT_TRUE(Boxes().empty());
+            EXPECT_STREQ(After.cName, "Changed");
+        } else {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{ErrorBox(c.Message)});
+            EXPECT_STREQ(After.cName, Before.cName);
+            EXPECT_EQ(After.fRelEfficiency, Before.fRelEfficiency);
+            EXPECT_EQ(After.posPosition.fX, Before.posPosition.fX);
+            EXPECT_EQ(After.diamDiameter.fTrue, Before.diamDiameter.fTrue);
+        }
+    }
+}
 TEST_F(EditDriver, AMeasuredSectionKeepsItsResponseAndStoresItsFiltersUnchecked) {
     const unsigned Driver = AddMeasuredXOverDriver();
     const std::vector<COMPLEX> Measured = Response(DriverRecord(Driver).hXOverFreqResp);
@@ -299,6 +337,14 @@ TEST_F(EditDriver, AFieldThatIsNotANumberIsRefusedByNameAndChangesNothing) {
         {143, "q", IDOKBUTTON, "The field \"Driver low-pass Q\" must hold a number."},
         {152, "two", 182, "The field \"Driver high-pass Order\" must hold a whole number of 0 or more."},
         {123, "1e999", 180, "The field \"XOver low-pass Q\" must hold a number."},
+        // A decimal comma would read as the digits before it: 12 mm, a Q of 0.
+        {101, "12,5", IDOKBUTTON,
+         "The field \"X\" must hold a number written with a decimal point (0.25, not 0,25)."},
+        {153, "0,7", 181,
+         "The field \"Driver high-pass Q\" must hold a number written with a decimal point "
+         "(0.25, not 0,25)."},
+        {121, "2,500", IDOKBUTTON,
+         "The field \"XOver low-pass Cutoff (Hz)\" must hold a whole number without a comma."},
     };
     const unsigned Driver = AddDriver();
     for (const auto& c : Cases) {

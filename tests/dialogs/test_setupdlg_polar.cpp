@@ -251,4 +251,42 @@ TEST_F(DialogTest, TheCloseBoxCancelsEverySetupDialog) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Radius and on-axis origin of both sweeps are held to the bounds the project reader holds them
+// to; a refused one keeps the dialog open and the setup as it was.
+TEST_F(DialogTest, SweepRadiusAndOriginBeyondTheirBoundsAreShownAndStoreNothing) {
+    const struct {
+        const char* Dialog;
+        DLGPROC Proc;
+        int Field;
+        const char* Text;
+        UINT Message;
+        int Ok, Cancel;
+    } Cases[] = {
+        {"PolarSetupDlg", POLARSETUPDLGPROC, 260, "0", 65, 270, 271},
+        {"PolarSetupDlg", POLARSETUPDLGPROC, 260, "100.5", 65, 270, 271},
+        {"PolarSetupDlg", POLARSETUPDLGPROC, 261, "5001", 78, 270, 271},
+        {"PolarSetupDlg", POLARSETUPDLGPROC, 262, "-1e38", 78, 270, 271},
+        {"DirSetupDlg", DIRSETUPDLGPROC, 327, "1e38", 65, 330, 331},
+        {"DirSetupDlg", DIRSETUPDLGPROC, 325, "-6000", 78, 330, 331},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(std::string(c.Dialog) + " " + std::to_string(c.Field) + " " + c.Text);
+        ClearShownModals();
+        EXPECT_EQ(Run(c.Dialog, c.Proc,
+                      [&](HWND h) {
+                          ScriptSetText(h, c.Field, c.Text);
+                          ScriptMessageBoxAnswer(IDOK);
+                          ScriptClick(h, c.Ok);
+                          EXPECT_EQ(FieldText(h, c.Field), c.Text) << "still open";
+                          ScriptClick(h, c.Cancel);
+                      }),
+                  0);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{ErrorBox(c.Message)});
+        EXPECT_EQ(GetPolarInfo().fDistance, 10.0f);
+        EXPECT_EQ(GetPolarInfo().fOnAxisX, 0.0f);
+        EXPECT_EQ(GetDirInfo().fDistance, 10.0f);
+        EXPECT_EQ(GetDirInfo().fOnAxisX, 0.0f);
+    }
+}
+
 }  // namespace

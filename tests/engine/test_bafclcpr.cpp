@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -635,6 +638,147 @@ TEST_F(Calculations, EveryFailureReportsItsMessageAndLeavesNoCurrentGraph) {
             EXPECT_EQ(KernelLiveBlockCount(), Blocks);
             EXPECT_EQ(KernelLockedBlockCount(), 0);
         }
+    }
+}
+
+// ---- Results that are not finite ------------------------------------------------------------------
+
+// Spoils driver 1 past every check a dialog or a reader makes: the values are set in memory.
+void EditDriverOne(const std::function<void(DRIVERINFO&)>& Edit) {
+    Locked<DRIVERINFO> Info(GetDriverInfoHndl(1));
+    ASSERT_TRUE(Info);
+    Edit(*Info);
+}
+
+void SetTotalResponseOfDriverOne(COMPLEX Value) {
+    Locked<DRIVERINFO> Info(GetDriverInfoHndl(1));
+    Locked<COMPLEX> Total(Info->hTotalFreqResp);
+    ASSERT_TRUE(Total);
+    std::fill(Total.get(), Total.get() + FREQDIVISIONS, Value);
+}
+
+bool AllValuesFinite(const GRAPHINFO& Graph) {
+    if (!std::isfinite(Graph.fMin) || !std::isfinite(Graph.fMax)) return false;
+    for (UINT n = 0; n < Graph.uNumDataSets; ++n) {
+        if (!std::isfinite(Graph.fCurveInfo[n][0])) return false;
+        Locked<float> Data(Graph.hDataSet[n]);
+        const size_t Count = GlobalSize(Graph.hDataSet[n]) / sizeof(float);
+        for (size_t i = 0; i < Count; ++i)
+            if (!std::isfinite(Data.get()[i])) return false;
+    }
+    return true;
+}
+
+TEST_F(Calculations, AResultThatIsNotFiniteIsMessage110AndNoGraph) {
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        ERR amplitude, phase, polar, directivity;
+    } Cases[] = {
+        // 10^(1000 / 20) overflows the float that holds it: every pressure is infinite, and
+        // the phase of an infinite pressure means nothing either.
+        {"sensitivity 1000 dB", [] { EditDriverOne([](DRIVERINFO& d) { d.fRelEfficiency = 1000.0f; }); },
+         110, 110, 110, 110},
+        {"sensitivity 1e30 dB", [] { EditDriverOne([](DRIVERINFO& d) { d.fRelEfficiency = 1e30f; }); },
+         110, 110, 110, 110},
+        // An infinite path: its propagation phase is NaN.
+        {"position 1e38 m", [] { EditDriverOne([](DRIVERINFO& d) { d.posPosition.fX = 1e38f; }); },
+         110, 110, 110, 110},
+        // A response of 3e38 gives an absurd but finite level of about 850 dB; only the
+        // intensity of the directivity overflows its float.
+        {"response 3e38", [] { SetTotalResponseOfDriverOne(COMPLEX(3e38, 0.0)); }, 0, 0, 0, 110},
+        {"response NaN", [] { SetTotalResponseOfDriverOne(COMPLEX(std::nan(""), 0.0)); },
+         110, 110, 110, 110},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.what);
+        ResetModel();
+        AddDriver();
+        SetPolar([](POLARINFO& p) { p.uNumCurves = 2; });
+        c.spoil();
+        // An overlay the failure must leave alone.
+        ASSERT_EQ(SetupGraphInfoHndl(1, 1, 1, 1), 0);
+        const HGLOBAL hOverlay = GetGraphInfoHndl(1);
+        const struct {
+            const char* calc;
+            ERR (*run)();
+            ERR expected;
+        } Calcs[] = {{"amplitude", Amplitude, c.amplitude},
+                     {"phase", Phase, c.phase},
+                     {"polar", CalcCurPolarData, c.polar},
+                     {"directivity", CalcDirectivity, c.directivity}};
+        for (const auto& k : Calcs) {
+            SCOPED_TRACE(k.calc);
+            const int Blocks = KernelLiveBlockCount();
+            StatusTexts().clear();
+            EXPECT_EQ(k.run(), k.expected);
+            EXPECT_EQ(KernelLockedBlockCount(), 0);
+            EXPECT_EQ(GetGraphInfoHndl(1), hOverlay);
+            if (k.expected == 0) {
+                ASSERT_NE(GetGraphInfoHndl(0), 0);
+                EXPECT_TRUE(AllValuesFinite(CurrentGraph()));
+                ASSERT_EQ(FreeGraphInfoHndl(0), 0);
+            } else {
+                // As after every failure: no current graph, the last progress text kept.
+                EXPECT_EQ(GetGraphInfoHndl(0), 0);
+                ASSERT_FALSE(StatusTexts().empty());
+                EXPECT_NE(StatusTexts().back(), "");
+            }
+            EXPECT_EQ(KernelLiveBlockCount(), Blocks);
+        }
+    }
+    // Once the driver is sound again, so is the graph.
+    ResetModel();
+    AddDriver();
+    EXPECT_EQ(CalcFreqResp(1), 0);
+}
+
+std::string WrittenGraph(ERR* lpResult) {
+    char* Text = nullptr;
+    size_t Size = 0;
+    FILE* File = open_memstream(&Text, &Size);
+    Locked<GRAPHINFO> Info(GetGraphInfoHndl(0));
+    *lpResult = TransferGraphInfoFromMemToFile(File, Info.get());
+    std::fclose(File);
+    std::string Written(Text, Size);
+    std::free(Text);
+    return Written;
+}
+
+// The last guard before a file: whatever put it into memory, no graph value is written as
+// "inf" or "nan" (which no reader takes back).
+TEST_F(Calculations, TheGraphWriterRefusesAGraphHoldingAValueThatIsNotFinite) {
+    AddDriver();
+    SetPolar([](POLARINFO& p) { p.uNumCurves = 2; });
+    const float Inf = std::numeric_limits<float>::infinity();
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::function<void(GRAPHINFO&)> spoil;
+    } Cases[] = {
+        {"nothing", [](GRAPHINFO&) {}},
+        {"MAX infinite", [&](GRAPHINFO& g) { g.fMax = Inf; }},
+        {"MIN NaN", [&](GRAPHINFO& g) { g.fMin = NaN; }},
+        {"curve 2's frequency infinite", [&](GRAPHINFO& g) { g.fCurveInfo[1][0] = -Inf; }},
+        {"curve 2's second value NaN", [&](GRAPHINFO& g) { g.fCurveInfo[1][1] = NaN; }},
+        {"the last value of curve 2 NaN",
+         [&](GRAPHINFO& g) { Locked<float>(g.hDataSet[1]).get()[179] = NaN; }},
+        {"the first value of curve 1 infinite",
+         [&](GRAPHINFO& g) { Locked<float>(g.hDataSet[0]).get()[0] = Inf; }},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(CalcCurPolarData(), 0);
+        {
+            Locked<GRAPHINFO> Info(GetGraphInfoHndl(0));
+            c.spoil(*Info);
+        }
+        ERR Result = 0;
+        const std::string Text = WrittenGraph(&Result);
+        EXPECT_EQ(Result, std::string(c.what) == "nothing" ? 0 : 111);
+        EXPECT_EQ(Text.find("inf"), std::string::npos);
+        EXPECT_EQ(Text.find("nan"), std::string::npos);
+        EXPECT_EQ(KernelLockedBlockCount(), 0);
     }
 }
 

@@ -81,7 +81,7 @@ protected:
         Polar.dwCalcMethod = 1;
         Polar.bUseMicPreset = 1;
         Polar.uMicPreset = 2;
-        Polar.fDistance = 3.0f;  // entered in the Polar Setup dialog, not kept in the file
+        Polar.fDistance = 3.0f;  // entered in the Polar Setup dialog, kept after the setups
         Polar.fOnAxisX = 0.1f;
         Polar.fOnAxisY = 0.2f;
         ASSERT_EQ(SetPolarInfo(Polar), 0);
@@ -137,7 +137,7 @@ TEST_F(ProjectFiles, ASavedProjectOpensWithItsDriversGraphsAndSettings) {
     }
     {
         Locked<GRAPHINFO> Current(GetGraphInfoHndl(0));
-        EXPECT_STREQ(Current->cName, "Current");
+        EXPECT_STREQ(Current->cName, "Current Graph") << "a graph name is read whole";
     }
     EXPECT_EQ(GetBaffleWidth(), 0.32f);
     EXPECT_EQ(GetBaffleHeight(), 0.55f);
@@ -156,22 +156,22 @@ TEST_F(ProjectFiles, ASavedProjectOpensWithItsDriversGraphsAndSettings) {
     EXPECT_EQ(Polar.uNumCurves, 4u);
     EXPECT_EQ(Polar.dwCalcMethod, 1u);
     EXPECT_EQ(Polar.uMicPreset, 2u);
-    EXPECT_EQ(Polar.fDistance, 10.0f) << "the radius and origin are not kept";
-    EXPECT_EQ(Polar.fOnAxisX, 0.0f);
-    EXPECT_EQ(Polar.fOnAxisY, 0.0f);
+    EXPECT_EQ(Polar.fDistance, 3.0f) << "the radius and origin are kept";
+    EXPECT_EQ(Polar.fOnAxisX, 0.1f);
+    EXPECT_EQ(Polar.fOnAxisY, 0.2f);
     const DIRINFO Dir = GetDirInfo();
     EXPECT_EQ(Dir.dwType, 2u);
     EXPECT_EQ(Dir.dwResolution, 2u);
     EXPECT_EQ(Dir.uMicPreset, 3u);
-    EXPECT_EQ(Dir.fDistance, 10.0f);
-    EXPECT_EQ(Dir.fOnAxisX, 0.0f);
+    EXPECT_EQ(Dir.fDistance, 4.0f);
+    EXPECT_EQ(Dir.fOnAxisX, -0.3f);
+    EXPECT_EQ(Dir.fOnAxisY, 0.0f);
 
-    // Saved again without a question, it is the same file but for the names now cut to their
-    // first word.
+    // Saved again without a question, it is the same file but for the microphone name now cut
+    // to its first word.
     ASSERT_EQ(SaveProject(hHost, 1), 0);
     std::string Expected = Saved;
-    for (auto [Whole, Cut] : {std::pair{"MICNAME: Near fld", "MICNAME: Near"},
-                              std::pair{"GRAPHNAME: Current Graph", "GRAPHNAME: Current"}}) {
+    for (auto [Whole, Cut] : {std::pair{"MICNAME: Near fld", "MICNAME: Near"}}) {
         const size_t At = Expected.find(Whole);
         ASSERT_NE(At, std::string::npos) << Whole;
         Expected.replace(At, std::strlen(Whole), Cut);
@@ -190,7 +190,7 @@ TEST_F(ProjectFiles, ATwoDriverProjectWithoutGraphsHasItsGroupsInOrder) {
     SetDriverCheckBoxStatus(2, 1);
     ASSERT_EQ(SaveAs(Path("plain.prj")), 0);
     const auto Lines = FileLines(Path("plain.prj"));
-    ASSERT_EQ(Lines.size(), 1u + 2 * (27 + 1) + 4 + 1 + 1 + 66 + 8 + 8 + 4);
+    ASSERT_EQ(Lines.size(), 1u + 2 * (27 + 1) + 4 + 1 + 1 + 66 + 8 + 8 + 4 + 6);
     EXPECT_EQ(Lines[0], "CURDRIVERCOUNT: 2");
     EXPECT_EQ(Lines[28], "CHECKBOXSTATUS: 0");
     EXPECT_EQ(Lines[56], "CHECKBOXSTATUS: 1");
@@ -204,7 +204,14 @@ TEST_F(ProjectFiles, ATwoDriverProjectWithoutGraphsHasItsGroupsInOrder) {
     EXPECT_EQ(Lines[70], "SPATIALAVG: 0");
     EXPECT_EQ(Lines[72], "STARTDEG: -90");
     EXPECT_EQ(Lines[129], "POLARSINGLEFREQ: 40");
-    EXPECT_EQ(Lines.back(), "DIRMICPRESET: 1");
+    EXPECT_EQ(Lines[Lines.size() - 7], "DIRMICPRESET: 1");
+    // The sweeps' radius and origin follow the directivity lines, where readers that stop
+    // after them never look.
+    const std::vector<std::string> Sweeps(Lines.end() - 6, Lines.end());
+    const std::vector<std::string> ExpectedSweeps = {
+        "POLARDISTANCE: 10.000000", "POLARONAXISX: 0.000000", "POLARONAXISY: 0.000000",
+        "DIRDISTANCE: 10.000000",   "DIRONAXISX: 0.000000",   "DIRONAXISY: 0.000000"};
+    EXPECT_EQ(Sweeps, ExpectedSweeps);
 
     // A CR LF copy opens the same.
     WriteText(Path("crlf.prj"), filestest::WithCrLf(ReadText(Path("plain.prj"))));
@@ -249,8 +256,8 @@ TEST_F(ProjectFiles, DamagedFiles) {
              ASSERT_TRUE(g);
              EXPECT_STREQ(g->cName, "Current_graph_w");
          }},
-        // An eleventh overlay meets the occupied top slot.
-        {"eleven-overlays.prj", 201, 0, [] { EXPECT_EQ(GetOverlayCount(), 10u); }},
+        // More overlays than slots: said so before any graph is read.
+        {"eleven-overlays.prj", 508, 0, [] { EXPECT_EQ(GetOverlayCount(), 0u); }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);

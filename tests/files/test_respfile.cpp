@@ -341,6 +341,22 @@ TEST_F(RespImport, FailuresShowTheirMessageAndLeaveTheDriverAsItWas) {
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hHost, 191)));
         EXPECT_EQ(KernelLockedBlockCount(), 0);
     }
+
+    // 150 dB above the band's level at the top: beyond what a driver file holds, so not loaded
+    // (the project it would go into could not be opened again).
+    std::vector<std::string> Points = FlatPoints(85.0);
+    for (size_t b = 200; b < Points.size(); ++b) {
+        std::string Line;
+        AppendFixed(Line, b == 255 ? 20000.0 : GetBinFreq(static_cast<DWORD>(b)), 1);
+        Points[b] = Line + ",235.0,0";
+    }
+    WriteText(Path("shout.dat"), RespFileText(Points));
+    ScriptImport(Path("shout.dat"), "2000", "3000");
+    EXPECT_EQ(LoadRespFile(hHost, hTemp, 2), 509);
+    const DRIVERINFO d = Record();
+    EXPECT_EQ(d.dwFlags, 0x11u);
+    EXPECT_STREQ(d.cXOverImpTitle, "None");
+    EXPECT_EQ(KernelLockedBlockCount(), 0);
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(SettingsStore, PolarSetupValidationOrder) {
         Polar.dwStartFreq = c.start;
         Polar.dwBandwidth = c.bandwidth;
         Polar.uNumCurves = c.curves;
-        Polar.fDistance = 3.5f;  // not checked, stored with the rest
+        Polar.fDistance = 3.5f;  // within its bounds, stored with the rest
         EXPECT_EQ(SetPolarInfo(Polar), c.result);
         const POLARINFO Stored = GetPolarInfo();
         if (c.result == 0)
@@ -207,12 +207,68 @@ TEST_F(SettingsStore, PolarSetupValidationOrder) {
     }
 }
 
+// The bounds the design left open (reference point, phase offset, sweep radius and origin):
+// refused with their own messages, after the designed checks; NaN and 1e38 among them.
+TEST_F(SettingsStore, ReferencePointsOffsetsAndSweepsAreHeldToTheirBounds) {
+    const float NaN = std::nanf("");
+    const struct {
+        const char* what;
+        float value;
+        ERR result;
+    } kMic[] = {{"reference x at the edge", 5.0f, 0}, {"reference x 5.01", 5.01f, 76},
+                {"reference x -1e38", -1e38f, 76},    {"reference x NaN", NaN, 76}};
+    for (const auto& c : kMic) {
+        SCOPED_TRACE(c.what);
+        ResetAllMics();
+        MICINFO Mic = GetMicInfo(1);
+        Mic.fRelativeX = c.value;
+        EXPECT_EQ(SetMicInfo(1, Mic), c.result);
+        Mic = GetMicInfo(1);
+        Mic.fRelativeY = c.value;
+        EXPECT_EQ(SetMicInfo(1, Mic), c.result);
+    }
+    ResetAllMics();
+    MICINFO Mic = GetMicInfo(2);
+    Mic.fPhaseCorrection = 1000.5f;
+    EXPECT_EQ(SetMicInfo(2, Mic), 77);
+    Mic.fDistance = 0.0f;
+    EXPECT_EQ(SetMicInfo(2, Mic), 51) << "the designed checks come first";
+
+    const struct {
+        const char* what;
+        float distance, x, y;
+        ERR result;
+    } kSweep[] = {{"defaults", 10.0f, 0.0f, 0.0f, 0},     {"bounds", 0.001f, -5.0f, 5.0f, 0},
+                  {"radius 0", 0.0f, 0.0f, 0.0f, 65},     {"radius 100.01", 100.01f, 0, 0, 65},
+                  {"radius NaN", NaN, 0.0f, 0.0f, 65},     {"origin x 1e38", 2.0f, 1e38f, 0, 78},
+                  {"origin y -5.01", 2.0f, 0.0f, -5.01f, 78}};
+    for (const auto& c : kSweep) {
+        SCOPED_TRACE(c.what);
+        ResetPolarInfo();
+        ResetDirInfo();
+        POLARINFO Polar = GetPolarInfo();
+        Polar.fDistance = c.distance;
+        Polar.fOnAxisX = c.x;
+        Polar.fOnAxisY = c.y;
+        EXPECT_EQ(SetPolarInfo(Polar), c.result);
+        DIRINFO Dir = GetDirInfo();
+        Dir.fDistance = c.distance;
+        Dir.fOnAxisX = c.x;
+        Dir.fOnAxisY = c.y;
+        EXPECT_EQ(SetDirInfo(Dir), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(GetPolarInfo().fDistance, 10.0f) << "nothing stored";
+            EXPECT_EQ(GetDirInfo().fDistance, 10.0f);
+        }
+    }
+}
+
 TEST_F(SettingsStore, PolarAndDirectivityDefaults) {
     POLARINFO Polar = GetPolarInfo();
     Polar.uNumCurves = 4;
     Polar.dwCalcMethod = 1;
     ASSERT_EQ(SetPolarInfo(Polar), 0);
-    DIRINFO Dir{4, 1, 6, 1.0f, 2.0f, 0.0f, 7};  // nothing of it is checked
+    DIRINFO Dir{4, 1, 6, 1.0f, 2.0f, 0.5f, 7};  // only radius and origin are checked
     ASSERT_EQ(SetDirInfo(Dir), 0);
     const DIRINFO StoredDir = GetDirInfo();
     EXPECT_EQ(std::memcmp(&StoredDir, &Dir, sizeof Dir), 0);

@@ -87,14 +87,18 @@ TEST_F(ProjectArgument, NoArgumentStartsWithNoProject) {
 
 TEST_F(ProjectArgument, ABadProjectIsReportedAndNothingStaysOpen) {
     { std::ofstream(Dir / "damaged.prj") << "CURDRIVERCOUNT: 2\nDRIVERNAME: Half\n"; }
+    const std::string Damaged = (Dir / "damaged.prj").string();
+    const std::string Missing = (Dir / "missing.prj").string();
+    const std::string Long = "/" + std::string(130, 'a') + ".prj";
+    // The catalogue text, then where: the file and the line, or why it did not open.
     const struct {
         std::string path;
-        const char* message;
+        std::string message;
     } Cases[] = {
-        {(Dir / "damaged.prj").string(), "Bad file format!!"},
-        {(Dir / "missing.prj").string(), "Unable to open file!!!"},
+        {Damaged, "Bad file format!!\nFile: " + Damaged + "\nLine 3: missing line (POSITION expected)"},
+        {Missing, "Unable to open file!!!\nFile: " + Missing + "\nNo such file or directory"},
         // Save could not write back to a name this long.
-        {"/" + std::string(130, 'a') + ".prj", "Unable to open file!!!"},
+        {Long, "Unable to open file!!!\nFile: " + Long + "\nThe path is longer than 127 characters."},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.path);

@@ -303,8 +303,16 @@ TEST_F(QuorvelPlot, ProgramFailuresExitOneWithTheCatalogueText) {
         std::string project;
         std::string message;
     } Cases[] = {
-        {(Dir / "missing.prj").string(), "quorvel-plot: Unable to open file!!!\n"},
-        {(Dir / "damaged.prj").string(), "quorvel-plot: Bad file format!!\n"},
+        // The text is the first line; where it happened follows, as in the error box.
+        {(Dir / "missing.prj").string(), "quorvel-plot: Unable to open file!!!\nFile: " +
+                                             (Dir / "missing.prj").string() +
+                                             "\nNo such file or directory\n"},
+        // Cut in line 17 ("Q: " with nothing after it reads); line 18 is missing.
+        {(Dir / "damaged.prj").string(), "quorvel-plot: Bad file format!!\nFile: " +
+                                             (Dir / "damaged.prj").string() +
+                                             "\nLine 18: missing line (FLAGS expected)\n"},
+        {Dir.string(), "quorvel-plot: Unable to open file!!!\nFile: " + Dir.string() +
+                           "\nThis is a directory, not a file.\n"},
         {(Dir / "off.prj").string(),
          "quorvel-plot: No drivers are ON!! At least one driver must be on in order to do "
          "calculations and graph.\n"},
@@ -320,7 +328,46 @@ TEST_F(QuorvelPlot, ProgramFailuresExitOneWithTheCatalogueText) {
     // An output that cannot be written.
     const RUN r = Plot("amp", Dir / "no-such-folder" / "out.csv");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quorvel-plot: Unable to open file!!!\n");
+    EXPECT_EQ(r.err, "quorvel-plot: Unable to open file!!!\nFile: " +
+                         (Dir / "no-such-folder" / "out.csv").string() +
+                         "\nNo such file or directory\n");
+}
+
+// Values far past any driver's: the reader refuses them, or, where it takes them, the
+// calculation does; never a table or a graph of "nan" or "inf" with status 0.
+TEST_F(QuorvelPlot, AProjectWhoseResultIsNotFiniteExitsOneAndWritesNothing) {
+    const std::string NotFinite =
+        "quorvel-plot: The result of the calculation is not a finite number (infinite or NaN)! "
+        "No graph was made. Check the drivers' sensitivities, positions, diameters and measured "
+        "responses.\n";
+    const std::string Refused = "quorvel-plot: Bad file format!!";
+    const std::string Text = ReadAll(Example);
+    const struct {
+        const char* what;
+        std::string from, to;
+    } Cases[] = {
+        {"sensitivity 1000 dB", "RELEFFICIENCY: 87.000000", "RELEFFICIENCY: 1000.000000"},
+        {"position 1e38 m", "POSITION: 0.110000 0.120000 0.000000",
+         "POSITION: 100000000000000000000000000000000000000.0 0.120000 0.000000"},
+    };
+    for (const auto& c : Cases) {
+        std::string Project = Text;
+        const size_t At = Project.find(c.from);
+        ASSERT_NE(At, std::string::npos) << c.what;
+        Project.replace(At, c.from.size(), c.to);
+        { std::ofstream(Dir / "spoilt.prj") << Project; }
+        for (const char* Kind : {"amp", "phase", "polar", "dir"}) {
+            for (const char* Ext : {".csv", ".ovl", ".png"}) {
+                SCOPED_TRACE(std::string(c.what) + " " + Kind + Ext);
+                const fs::path Out = Dir / (std::string("out") + Ext);
+                const RUN r = Run({(Dir / "spoilt.prj").string(), "--kind", Kind, "-o",
+                                   Out.string()});
+                EXPECT_EQ(r.status, 1);
+                EXPECT_TRUE(r.err == NotFinite || r.err.rfind(Refused, 0) == 0) << r.err;
+                EXPECT_FALSE(fs::exists(Out));
+            }
+        }
+    }
 }
 
 TEST_F(QuorvelPlot, WrongArgumentsExitTwoWithTheUsage) {
