@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,8 @@ protected:
     }
 
     // Runs the tool with these arguments, standard error to a file; no shell in between.
-    RUN Run(const std::vector<std::string>& Args) {
+    // Extra "NAME=value" entries go before the inherited environment, so they win.
+    RUN Run(const std::vector<std::string>& Args, const std::vector<std::string>& Env = {}) {
         const std::string Tool = ToolPath();
         const std::string ErrFile = (Dir / "stderr.txt").string();
         std::vector<char*> Argv{const_cast<char*>(Tool.c_str())};
@@ -90,7 +92,11 @@ protected:
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         RUN r;
         pid_t Pid = 0;
-        if (posix_spawn(&Pid, Tool.c_str(), &Actions, nullptr, Argv.data(), environ) == 0) {
+        std::vector<char*> Envp;
+        for (const std::string& e : Env) Envp.push_back(const_cast<char*>(e.c_str()));
+        for (char** e = environ; *e; ++e) Envp.push_back(*e);
+        Envp.push_back(nullptr);
+        if (posix_spawn(&Pid, Tool.c_str(), &Actions, nullptr, Argv.data(), Envp.data()) == 0) {
             int Status = 0;
             if (waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) r.status = WEXITSTATUS(Status);
         }
@@ -195,6 +201,25 @@ TEST_F(QuorvelPlot, GraphFileAndCsvHoldTheSameComputedValues) {
         GlobalUnlock(g->hDataSet[0]);
         GlobalUnlock(GetGraphInfoHndl(MAXOVERLAYS));
         EXPECT_EQ(FreeGraphInfoHndl(MAXOVERLAYS), 0);
+    }
+}
+
+// A user whose locale writes decimal commas gets the same files: Qt takes the locale from the
+// environment at start-up, and a CSV of "20,000,65,888" could not be read back.
+TEST_F(QuorvelPlot, FilesAreTheSameUnderADecimalCommaLocale) {
+    const std::string Before = std::setlocale(LC_ALL, nullptr);
+    const bool Have = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, Before.c_str());
+    if (!Have) GTEST_SKIP() << "no de_DE.UTF-8 locale is installed; `make deps` generates it";
+    for (const char* Ext : {".csv", ".ovl"}) {
+        SCOPED_TRACE(Ext);
+        const fs::path InC = Dir / (std::string("c") + Ext);
+        const fs::path InDe = Dir / (std::string("de") + Ext);
+        ASSERT_EQ(Plot("polar", InC).status, 0);
+        const RUN r = Run({Example, "--kind", "polar", "-o", InDe.string()},
+                          {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadAll(InDe.string()), ReadAll(InC.string()));
     }
 }
 
