@@ -33,16 +33,21 @@ QRect Box(QPoint a, QPoint b) {
     return QRect(l, t, r - l, btm - t);
 }
 
-// Dash patterns of the styled pens, in screen pixels (on, off, on, off...).
+// Dash patterns of the styled pens (on, off, on, off...): in screen pixels, and on paper in
+// millimetres. On paper a 1-pixel pen would be a hairline of the printer's resolution, its
+// dashes too short to see at 1200 dpi: it is drawn kPaperPenMm wide, with patterns long enough
+// that each style shows on a curve of short segments and in a 10 mm legend sample.
+constexpr double kPaperPenMm = 0.25;
 struct Dashes {
     int count;
     int lengths[6];
+    double mm[6];
 };
 const Dashes* DashesOf(int style) {
-    static const Dashes dash{2, {18, 6}};
-    static const Dashes dot{2, {3, 3}};
-    static const Dashes dashDot{4, {9, 6, 3, 6}};
-    static const Dashes dashDotDot{6, {9, 3, 3, 3, 3, 3}};
+    static const Dashes dash{2, {18, 6}, {2.0, 1.0}};
+    static const Dashes dot{2, {3, 3}, {0.4, 0.8}};
+    static const Dashes dashDot{4, {9, 6, 3, 6}, {2.0, 0.8, 0.4, 0.8}};
+    static const Dashes dashDotDot{6, {9, 3, 3, 3, 3, 3}, {2.0, 0.8, 0.4, 0.8, 0.4, 0.8}};
     switch (style) {
         case PS_DASH: return &dash;
         case PS_DOT: return &dot;
@@ -54,28 +59,6 @@ const Dashes* DashesOf(int style) {
 
 // Patterns keep their look on a picture of higher resolution.
 int PatternScale(const DCObj& dc) { return std::max(1, (dc.dpi + 48) / 96); }
-
-// On paper a 1-pixel pen would be a hairline of the printer's resolution, its dashes too short
-// to see at 1200 dpi: it is drawn this wide, with patterns in millimetres (on, off, ...), long
-// enough that each style shows on a curve of short segments and in a 10 mm legend sample.
-constexpr double kPaperPenMm = 0.25;
-struct PaperDashes {
-    int count;
-    double mm[6];
-};
-const PaperDashes* PaperDashesOf(int style) {
-    static const PaperDashes dash{2, {2.0, 1.0}};
-    static const PaperDashes dot{2, {0.4, 0.8}};
-    static const PaperDashes dashDot{4, {2.0, 0.8, 0.4, 0.8}};
-    static const PaperDashes dashDotDot{6, {2.0, 0.8, 0.4, 0.8, 0.4, 0.8}};
-    switch (style) {
-        case PS_DASH: return &dash;
-        case PS_DOT: return &dot;
-        case PS_DASHDOT: return &dashDot;
-        case PS_DASHDOTDOT: return &dashDotDot;
-        default: return nullptr;
-    }
-}
 
 int PaperPixels(const DCObj& dc, double mm) {
     return std::max(1, int(std::lround(mm * dc.dpi / 25.4)));
@@ -150,7 +133,7 @@ DevicePen RealisePen(const DCObj& dc, const PenObj& pen) {
         real.width = WidePenPixels(dc, pen);
     } else if (OnPaper(dc)) {
         real.width = PaperPixels(dc, kPaperPenMm);
-        if (const PaperDashes* d = PaperDashesOf(pen.style))
+        if (const Dashes* d = DashesOf(pen.style))
             for (int i = 0; i < d->count; ++i) real.dashes.push_back(PaperPixels(dc, d->mm[i]));
     } else if (const Dashes* d = DashesOf(pen.style)) {
         for (int i = 0; i < d->count; ++i) real.dashes.push_back(d->lengths[i] * PatternScale(dc));
