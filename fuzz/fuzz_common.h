@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/baffile_text.h"
+#include "files/text_rules.h"
 #include "include/baffle.h"
 #include "platform/windows.h"
 

@@ -1,13 +1,16 @@
 // Shared declarations of Quorvel: records, limits, selectors, ERR and every module's functions.
 //
-// Sections, in module order:
-//   limits and selectors          records (settings, drivers, graphs)
-//   bafglob   settings store      bafprjgl  driver slots       bafgrfgl  graph store
-//   bafovlay  overlays            bafcalc   grid, geometry, filters, piston
-//   bafclcpr  the calculations    bafgraph  frames, curves     bafgrfpr  graph procedures
-//   print     printer             baffile   text files         setupdlg  setup dialogs
-//   bafdrvdl  Edit Driver dialog  bafmain   shell              bafprj    driver list
-//   bafdrag   baffle window       baferr    error box
+// Sections, in module order (each names the file that defines its functions):
+//   limits and selectors                     records (settings, drivers, graphs)
+//   model/settings      settings store       model/drivers       driver slots
+//   model/graph_store   graph store          model/overlays      overlays
+//   engine/primitives   grid, geometry, filters, piston
+//   engine/calculations the calculations     graphs/frames       frames, curves
+//   graphs/graph_procs  graph procedures     graphs/print        printer
+//   files/*             text files           dialogs/setup_dialogs  setup dialogs
+//   dialogs/edit_driver Edit Driver dialog   app/main_window     shell
+//   app/panes           driver list          app/layout_window   baffle window
+//   app/error_box       error box
 //
 // Lengths are metres, frequencies whole hertz, angles degrees, levels dB. Records travel by
 // value; the blocks behind the handles belong to the module that allocated them.
@@ -165,7 +168,7 @@ struct tagGRAPHINFO {
 typedef tagGRAPHINFO GRAPHINFO;
 
 // ================================================================================================
-// bafglob: settings store
+// model/settings.cpp: settings store
 // ================================================================================================
 // Every setting lives in the module and travels by value. A Set that refuses a value stores
 // nothing and returns the message to show. Bounds are inclusive and compared in float with the
@@ -214,7 +217,7 @@ RESPFILEINFO GetCurRespFileInfo();
 ERR SetCurRespFileName(LPCSTR cFileName);
 
 // ================================================================================================
-// bafprjgl: driver slots
+// model/drivers.cpp: driver slots
 // ================================================================================================
 // Slots 1..DRIVERS hold the drivers, packed from 1 up to the count; TEMPDRIVER is the Edit
 // Driver dialog's scratch copy. Slot numbers are plain unsigned so that a slot 0 wraps in the
@@ -266,7 +269,7 @@ ERR ResetAllDriverCheckBoxes();
 BOOL AreThereAnyDriversOn();
 
 // ================================================================================================
-// bafgrfgl: graph store
+// model/graph_store.cpp: graph store
 // ================================================================================================
 // Slot 0 is the current graph, slots 1..MAXOVERLAYS the overlays; 0 is an empty slot. Readers
 // lock a record and its data sets within one operation and report 203 (record) or 200 (data
@@ -294,7 +297,7 @@ HGLOBAL GetGraphInfoHndl(UINT uGraphNum);
 ERR FreeAllMemoryForGraphs();
 
 // ================================================================================================
-// bafovlay: overlays
+// model/overlays.cpp: overlays
 // ================================================================================================
 // Overlays fill graph slots 1..GetOverlayCount() without gaps. A slot's on/off state is its
 // check box in the overlay pane and stays with the slot when graphs move.
@@ -344,7 +347,7 @@ ERR UpdateOLayGraphics(HDC hDC);
 ERR PaintOLayTextLine(HDC hDC, UINT OLay, BOOL Highlight);
 
 // ================================================================================================
-// bafcalc: frequency grid, geometry, filter responses, piston radiation
+// engine/primitives.cpp: frequency grid, geometry, filter responses, piston radiation
 // ================================================================================================
 // Nothing here touches project state; only CalcRespOfFilters and Convolve lock blocks, and
 // they unlock them before returning.
@@ -412,7 +415,7 @@ void AddPressureProducts(const COMPLEX* Pressures, const COMPLEX* Responses, DWO
 void SetEngineVectorUnits(bool On);
 
 // ================================================================================================
-// bafclcpr: frequency response, polar and directivity calculations
+// engine/calculations.cpp: frequency response, polar and directivity calculations
 // ================================================================================================
 // Each frees the current graph (slot 0) first and builds it anew from the settings and every
 // switched-on driver (1..GetCurDriverCount() whose check box is on; such a slot must hold a
@@ -432,7 +435,7 @@ ERR CalcCurPolarData();
 ERR CalcDirectivity();
 
 // ================================================================================================
-// bafgraph: graph frames, grids and single curves
+// graphs/frames.cpp: graph frames, grids and single curves
 // ================================================================================================
 // Logical coordinates: frequency graphs x 0..8192 for 20 Hz..20 kHz (bin i at 32 i), y 0..1000
 // upwards; polar graphs x -500..500, y 0..1000 (a point at radius r, angle t lies at
@@ -467,7 +470,7 @@ ERR GraphFreqAmpResp(HDC hDC, HGLOBAL hData);
 ERR GraphFreqPhaseResp(HDC hDC, HGLOBAL hData);
 
 // ================================================================================================
-// bafgrfpr: graph procedures and palette
+// graphs/graph_procs.cpp: graph procedures and palette
 // ================================================================================================
 
 // The colour of graph slot n, for its curves and its sample line in the overlay pane.
@@ -498,7 +501,7 @@ ERR GraphPolarDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode);
 ERR GraphDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode);
 
 // ================================================================================================
-// print: printer set-up and printing
+// graphs/print.cpp: printer set-up and printing
 // ================================================================================================
 // The default printer is the profile's "device" entry of "windows", "device,driver,port". The
 // settings chosen in the set-up (landscape and one copy to begin with) last for the run.
@@ -539,7 +542,7 @@ COLORREF PaperColor(COLORREF Colour);
 BOOL IsPaperDC(HDC hDC);
 
 // ================================================================================================
-// baffile: driver, response, project and graph files
+// files/: driver, response, project and graph files
 // ================================================================================================
 // Every operation runs the file dialog step first: 1 means the user cancelled or the dialog
 // failed (then shown as the file dialog warning) and nothing was read or written. Readers check
@@ -616,7 +619,7 @@ ERR TransferGraphInfoFromMemToFile(FILE* SaveFile, GRAPHINFO* lpGraphInfo);
 ERR TransferGraphInfoFromFileToMem(FILE* OpenFile, UINT OLay);
 
 // ================================================================================================
-// setupdlg: baffle, microphone, polar, directivity, import-response and about dialogs
+// dialogs/setup_dialogs.cpp: baffle, microphone, polar, directivity, import and about dialogs
 // ================================================================================================
 
 // The Import Response dialog ("ImportRespDlg"): the normalisation band of the response import.
@@ -682,7 +685,7 @@ ERR SetDirSetupInfo(HWND hDlg);
 BOOL ABOUTQUORVELDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
 
 // ================================================================================================
-// bafdrvdl: Edit Driver dialog and its response preview
+// dialogs/edit_driver.cpp: Edit Driver dialog and its response preview
 // ================================================================================================
 // The dialog edits the driver in focus in the scratch slot TEMPDRIVER, which its first opening
 // in the run allocates and which is kept from then on. Lengths are shown in whole millimetres
@@ -746,7 +749,7 @@ BOOL GetDlgMillimetres(HWND hDlg, int idControl, int cchMax, LPCSTR lpszField, f
 void ShowInvalidEntry(HWND hDlg, LPCSTR lpszText);
 
 // ================================================================================================
-// bafmain: entry, main window, command dispatch, pane procedures
+// app/main_window.cpp: entry, main window, command dispatch, pane procedures
 // ================================================================================================
 
 // Command numbers: the wParam of WM_COMMAND from the menus, the accelerators and the panes.
@@ -809,7 +812,7 @@ BOOL IsProjectOpen();
 BOOL HasValidProjectPath();
 
 // ================================================================================================
-// bafprj: driver list painting and hit test
+// app/panes.cpp: driver list painting and hit test
 // ================================================================================================
 // The driver pane: plot buttons (32 x 32 at y 0) and the calculation status box above eight
 // driver lines; its own context maps the list to 1000 x 1000 logical units below y = 32.
@@ -846,7 +849,7 @@ ERR CreateOLayWndControls(HWND hWnd);
 ERR FreeOLayWndResources(HWND hWnd);
 
 // ================================================================================================
-// bafdrag: baffle layout drawing, dragging and undo
+// app/layout_window.cpp: baffle layout drawing, dragging and undo
 // ================================================================================================
 
 // The baffle point (metres) the last graph was drawn for; the cross shows there at the next
@@ -890,7 +893,7 @@ ERR ForgetDriverMovesFrom(UINT Driver);
 UINT GetDraggedDriver();
 
 // ================================================================================================
-// baferr: message catalogue and error box
+// app/error_box.cpp: message catalogue and error box
 // ================================================================================================
 
 // Shows catalogue message nTextString in a box captioned "ERROR!" (OK and Cancel, no icon),

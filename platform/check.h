@@ -1,7 +1,7 @@
 // The one internal-consistency check of the program and the layer.
 //
 // QV_ASSERT(expr) prints "Assertion failed: <expr>, file <FILE>, line <n>" on standard error
-// and aborts. The file is the module's own base name (bafdrag.cpp), so that a report names
+// and aborts. The file is the module's own base name (layout_window.cpp), so that a report names
 // the module. Checks guard what only a programming error can break; input from files and
 // dialogs is validated before it can reach one.
 #pragma once

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/baffile_text.h"
+#include "files/text_rules.h"
 #include "include/baffle.h"
 #include "platform/platform.h"
 #include "platform/seams.h"

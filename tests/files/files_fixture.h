@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "files/baffile_text.h"
+#include "files/text_rules.h"
 #include "tests/model/model_fixture.h"
 
 namespace filestest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/baffile_text.h"
+#include "files/text_rules.h"
 #include "include/baffle.h"
 #include "include/valuebounds.h"
 #include "platform/windows.h"

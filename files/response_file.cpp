@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/baffile_text.h"
+#include "files/text_rules.h"
 #include "include/baffle.h"
 #include "include/valuebounds.h"
 #include "platform/windows.h"

@@ -1,6 +1,6 @@
 // Text rules of the program's files: reading lines in fgets and scanf fashion, writing numbers
 // as printf does in the C locale, the file dialog step and saves that never destroy the old file.
-#include "files/baffile_text.h"
+#include "files/text_rules.h"
 
 #include <fcntl.h>
 #include <locale.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "test_setupdlg_fixture.h"
+#include "setup_dialogs_fixture.h"
 
 namespace {
 

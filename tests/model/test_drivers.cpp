@@ -313,21 +313,21 @@ using DriverSlotsDeathTest = DriverSlots;
 
 TEST_F(DriverSlotsDeathTest, PreconditionsStopWithTheirExpression) {
     const std::string Slot = "((Driver - 1) < DRIVERS) || (Driver == TEMPDRIVER)";
-    EXPECT_DEATH(AllocNewDriverInfoHndl(0), AssertionText(Slot, "bafprjgl.cpp"));
-    EXPECT_DEATH(FreeDriverInfoHndl(10), AssertionText(Slot, "bafprjgl.cpp"));
-    EXPECT_DEATH(GetDriverInfoHndl(0), AssertionText(Slot, "bafprjgl.cpp"));
-    EXPECT_DEATH(GetDriverSlotStatus(10), AssertionText(Slot, "bafprjgl.cpp"));
+    EXPECT_DEATH(AllocNewDriverInfoHndl(0), AssertionText(Slot, "drivers.cpp"));
+    EXPECT_DEATH(FreeDriverInfoHndl(10), AssertionText(Slot, "drivers.cpp"));
+    EXPECT_DEATH(GetDriverInfoHndl(0), AssertionText(Slot, "drivers.cpp"));
+    EXPECT_DEATH(GetDriverSlotStatus(10), AssertionText(Slot, "drivers.cpp"));
     EXPECT_DEATH(CopyTempDriverInfoToDriver(1),
-                 AssertionText("DriverInfoHndl[TEMPDRIVER - 1] != NULL", "bafprjgl.cpp"));
+                 AssertionText("DriverInfoHndl[TEMPDRIVER - 1] != NULL", "drivers.cpp"));
     EXPECT_DEATH(SetDriverCheckBoxStatus(0, 1),
-                 AssertionText("(Driver - 1) < DRIVERS", "bafprjgl.cpp"));
+                 AssertionText("(Driver - 1) < DRIVERS", "drivers.cpp"));
     EXPECT_DEATH(GetDriverCheckBoxStatus(9),
-                 AssertionText("(Driver - 1) < DRIVERS", "bafprjgl.cpp"));
+                 AssertionText("(Driver - 1) < DRIVERS", "drivers.cpp"));
     EXPECT_DEATH(SetDriverCheckBoxWndHndl(0, 1),
-                 AssertionText("hNewWndHndl != NULL", "bafprjgl.cpp"));
-    EXPECT_DEATH(DeleteDriver(TEMPDRIVER), AssertionText("(Driver - 1) < DRIVERS", "bafprjgl.cpp"));
+                 AssertionText("hNewWndHndl != NULL", "drivers.cpp"));
+    EXPECT_DEATH(DeleteDriver(TEMPDRIVER), AssertionText("(Driver - 1) < DRIVERS", "drivers.cpp"));
     EXPECT_DEATH(GetDriverSelectStatus(0),
-                 AssertionText("(DriverSelect - 1) < DRIVERS", "bafprjgl.cpp"));
+                 AssertionText("(DriverSelect - 1) < DRIVERS", "drivers.cpp"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/baffile_text.h"
+#include "files/text_rules.h"
 #include "include/baffle.h"
 #include "include/valuebounds.h"
 #include "platform/windows.h"

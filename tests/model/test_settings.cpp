@@ -374,13 +374,13 @@ TEST_F(SettingsStore, WindowHandlesAndTheStatusBox) {
 using SettingsStoreDeathTest = SettingsStore;
 
 TEST_F(SettingsStoreDeathTest, PreconditionsStopWithTheirExpression) {
-    EXPECT_DEATH(SetMainWndHndl(0), AssertionText("hNewHndl != NULL", "bafglob.cpp"));
-    EXPECT_DEATH(SetCalcStatusWndHndl(0), AssertionText("hNewHndl != NULL", "bafglob.cpp"));
-    EXPECT_DEATH(SetCurMicNum(0), AssertionText("NewMicNum > 0", "bafglob.cpp"));
-    EXPECT_DEATH(SetCurMicNum(7), AssertionText("NewMicNum <= MAXNUMMICS", "bafglob.cpp"));
-    EXPECT_DEATH(GetMicInfo(0), AssertionText("(MicNum - 1) < MAXNUMMICS", "bafglob.cpp"));
+    EXPECT_DEATH(SetMainWndHndl(0), AssertionText("hNewHndl != NULL", "settings.cpp"));
+    EXPECT_DEATH(SetCalcStatusWndHndl(0), AssertionText("hNewHndl != NULL", "settings.cpp"));
+    EXPECT_DEATH(SetCurMicNum(0), AssertionText("NewMicNum > 0", "settings.cpp"));
+    EXPECT_DEATH(SetCurMicNum(7), AssertionText("NewMicNum <= MAXNUMMICS", "settings.cpp"));
+    EXPECT_DEATH(GetMicInfo(0), AssertionText("(MicNum - 1) < MAXNUMMICS", "settings.cpp"));
     EXPECT_DEATH(SetMicInfo(7, GoodMic()),
-                 AssertionText("(MicNum - 1) < MAXNUMMICS", "bafglob.cpp"));
+                 AssertionText("(MicNum - 1) < MAXNUMMICS", "settings.cpp"));
 }
 
 }  // namespace

@@ -167,18 +167,18 @@ using GraphStoreDeathTest = GraphStore;
 
 TEST_F(GraphStoreDeathTest, PreconditionsStopWithTheirExpression) {
     EXPECT_DEATH(SetScreenArea(2),
-                 AssertionText("(NewArea == PARTSCREEN) || (NewArea == FULLSCREEN)", "bafgrfgl.cpp"));
+                 AssertionText("(NewArea == PARTSCREEN) || (NewArea == FULLSCREEN)", "graph_store.cpp"));
     EXPECT_DEATH(SetupGraphInfoHndl(11, 1, 1, 1),
-                 AssertionText("uGraphNum <= MAXOVERLAYS", "bafgrfgl.cpp"));
+                 AssertionText("uGraphNum <= MAXOVERLAYS", "graph_store.cpp"));
     const std::string Sets = "(uNumDataSets > 0) && (uNumDataSets <= MAXDATASETS)";
-    EXPECT_DEATH(SetupGraphInfoHndl(0, 1, 0, 1), AssertionText(Sets, "bafgrfgl.cpp"));
-    EXPECT_DEATH(SetupGraphInfoHndl(0, 1, 9, 1), AssertionText(Sets, "bafgrfgl.cpp"));
+    EXPECT_DEATH(SetupGraphInfoHndl(0, 1, 0, 1), AssertionText(Sets, "graph_store.cpp"));
+    EXPECT_DEATH(SetupGraphInfoHndl(0, 1, 9, 1), AssertionText(Sets, "graph_store.cpp"));
     EXPECT_DEATH(SetupGraphInfoHndl(0, 3, 1, 1),
-                 AssertionText("BytesToAllocPerDataSet > 0", "bafgrfgl.cpp"));
-    EXPECT_DEATH(FreeGraphInfoHndl(11), AssertionText("uGraphNum <= MAXOVERLAYS", "bafgrfgl.cpp"));
-    EXPECT_DEATH(GetGraphInfoHndl(11), AssertionText("uGraphNum <= MAXOVERLAYS", "bafgrfgl.cpp"));
-    EXPECT_DEATH(CopyGraphHndlToHndl(11, 1), AssertionText("From <= MAXOVERLAYS", "bafgrfgl.cpp"));
-    EXPECT_DEATH(CopyGraphHndlToHndl(1, 11), AssertionText("To <= MAXOVERLAYS", "bafgrfgl.cpp"));
+                 AssertionText("BytesToAllocPerDataSet > 0", "graph_store.cpp"));
+    EXPECT_DEATH(FreeGraphInfoHndl(11), AssertionText("uGraphNum <= MAXOVERLAYS", "graph_store.cpp"));
+    EXPECT_DEATH(GetGraphInfoHndl(11), AssertionText("uGraphNum <= MAXOVERLAYS", "graph_store.cpp"));
+    EXPECT_DEATH(CopyGraphHndlToHndl(11, 1), AssertionText("From <= MAXOVERLAYS", "graph_store.cpp"));
+    EXPECT_DEATH(CopyGraphHndlToHndl(1, 11), AssertionText("To <= MAXOVERLAYS", "graph_store.cpp"));
 
     ASSERT_EQ(SetupGraphInfoHndl(1, 1, 1, 1), 0);
     {
@@ -186,7 +186,7 @@ TEST_F(GraphStoreDeathTest, PreconditionsStopWithTheirExpression) {
         Graph->uNumDataSets = 9;
     }
     EXPECT_DEATH(FreeGraphInfoHndl(1),
-                 AssertionText("lpGraphInfo->uNumDataSets <= MAXDATASETS", "bafgrfgl.cpp"));
+                 AssertionText("lpGraphInfo->uNumDataSets <= MAXDATASETS", "graph_store.cpp"));
     {
         Locked<GRAPHINFO> Graph(GetGraphInfoHndl(1));
         Graph->uNumDataSets = 1;

@@ -788,12 +788,12 @@ TEST_F(CalculationsDeathTest, ASwitchedOnEmptySlotStopsWithItsExpression) {
     AddDriver();
     ASSERT_EQ(IncCurDriverCount(), 0);  // slot 2 counted and switched on, never allocated
     SetDriverCheckBoxStatus(2, 1);
-    const std::string Text = AssertionText("GetDriverInfoHndl(Driver) != NULL", "bafclcpr.cpp");
+    const std::string Text = AssertionText("GetDriverInfoHndl(Driver) != NULL", "calculations.cpp");
     EXPECT_DEATH(CalcFreqResp(1), Text);
     EXPECT_DEATH(CalcCurPolarData(), Text);
     EXPECT_DEATH(CalcDirectivity(), Text);
     EXPECT_DEATH(CalcFreqResp(4),
-                 AssertionText("(RespType == 1) || (RespType == 2)", "bafclcpr.cpp"));
+                 AssertionText("(RespType == 1) || (RespType == 2)", "calculations.cpp"));
     ResetCurDriverCount();
     SetDriverCheckBoxStatus(2, 0);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "resources/strings.h"
-#include "test_setupdlg_fixture.h"
+#include "setup_dialogs_fixture.h"
 
 namespace {
 
@@ -483,7 +483,7 @@ TEST_F(EditDriver, APreviewOfAnUnknownResponseIsAProgrammingError) {
     EXPECT_DEATH(ShowRespInDriverDlg(0, 2),
                  modeltest::AssertionText(
                      "(Resp == RESP_XOVER) || (Resp == RESP_DRIVER) || (Resp == RESP_TOTAL)",
-                     "bafdrvdl.cpp"));
+                     "edit_driver.cpp"));
 }
 
 // ---- Opening and closing ---------------------------------------------------------------------------

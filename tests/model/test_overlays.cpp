@@ -344,15 +344,15 @@ TEST_F(OverlayPane, TheClickTestFindsTheLinePaintedUnderTheMouse) {
 using OverlaysDeathTest = Overlays;
 
 TEST_F(OverlaysDeathTest, PreconditionsStopWithTheirExpression) {
-    EXPECT_DEATH(DecOverlayCount(), AssertionText("OverlayCount <= MAXOVERLAYS", "bafovlay.cpp"));
-    EXPECT_DEATH(SetOLayCheckBoxWndHndl(0, 3), AssertionText("hNewWndHndl != NULL", "bafovlay.cpp"));
-    EXPECT_DEATH(SetOLayCheckBoxWndHndl(hHost, 11), AssertionText("OLay <= MAXOVERLAYS", "bafovlay.cpp"));
-    EXPECT_DEATH(SetOLayCheckBoxStatus(11, 1), AssertionText("OLay <= MAXOVERLAYS", "bafovlay.cpp"));
-    EXPECT_DEATH(GetOLayCheckBoxStatus(11), AssertionText("OLay <= MAXOVERLAYS", "bafovlay.cpp"));
+    EXPECT_DEATH(DecOverlayCount(), AssertionText("OverlayCount <= MAXOVERLAYS", "overlays.cpp"));
+    EXPECT_DEATH(SetOLayCheckBoxWndHndl(0, 3), AssertionText("hNewWndHndl != NULL", "overlays.cpp"));
+    EXPECT_DEATH(SetOLayCheckBoxWndHndl(hHost, 11), AssertionText("OLay <= MAXOVERLAYS", "overlays.cpp"));
+    EXPECT_DEATH(SetOLayCheckBoxStatus(11, 1), AssertionText("OLay <= MAXOVERLAYS", "overlays.cpp"));
+    EXPECT_DEATH(GetOLayCheckBoxStatus(11), AssertionText("OLay <= MAXOVERLAYS", "overlays.cpp"));
     EXPECT_DEATH(GetOLaySelectStatus(11),
-                 AssertionText("OLaySelect <= MAXOVERLAYS", "bafovlay.cpp"));
+                 AssertionText("OLaySelect <= MAXOVERLAYS", "overlays.cpp"));
     EXPECT_DEATH(DeleteOverlay(0),
-                 AssertionText("(Overlay > 0) && (Overlay <= MAXOVERLAYS)", "bafovlay.cpp"));
+                 AssertionText("(Overlay > 0) && (Overlay <= MAXOVERLAYS)", "overlays.cpp"));
 }
 
 TEST_F(OverlaysDeathTest, TheFirstOverlayOfARunIsOverlay1) {
