@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Draws Quorvel's icons and logo and writes them as XPM pictures into images.cpp.
+"""Draws Quorvel's icons and logo and writes them as XPM pictures: the icons into
+resources/icons/<name>.xpm, the logo into resources/bitmaps/velmoralogo.xpm. The build
+compiles those files into the program (resources/images.cmake); it never runs this script.
 
 Run from anywhere: python3 resources/make_images.py  (standard library only);
 with --preview DIR it writes enlarged PNG previews into DIR instead.
@@ -469,7 +471,8 @@ def xpm(name, colours, one_bit=False):
         lines.append('"%s c %s",' % (code, c or 'None'))
     for row in colours:
         lines.append('"%s",' % ''.join(codes[c] for c in row))
-    return 'const char* const %s[] = {\n    %s\n};\n' % (name, '\n    '.join(lines))
+    # A C array, as XPM files are, with the declaration images.cmake expects.
+    return '/* XPM */\nstatic const char *const %s[] = {\n%s\n};\n' % (name, '\n'.join(lines))
 
 
 def png(path, colours, scale):
@@ -509,34 +512,20 @@ def main():
         ('HiPassIcon', filter_icon(True)),
         ('LoPassIcon', filter_icon(False)),
     ]
-    parts = [
-        '// The program\'s pictures as XPM texts: the plot-button faces (up and pressed), the\n'
-        '// application icon, the filter symbols and the maker\'s logo (one bit per pixel, white on\n'
-        '// black for the black main window). Written by resources/make_images.py: change the\n'
-        '// drawing there and run it again rather than editing this file.\n'
-        '#include <iterator>\n\n#include "resources/tables.h"\n\nnamespace {\n\n'
-        '// clang-format off\n']
-    for name, pic in icons:
-        parts.append('/* XPM */\n' + xpm('k' + name, pic.colours()) + '\n')
-    parts.append('/* XPM */\n' + xpm('kVelmoraLogo', logo().colours(), one_bit=True) + '\n')
-    parts.append('// clang-format on\n\nconst IMAGERESOURCE kIcons[] = {\n')
-    for name, _ in icons:
-        parts.append('    {"%s", k%s},\n' % (name, name))
-    parts.append('};\n\nconst IMAGERESOURCE kBitmaps[] = {\n    {"velmoralogo", kVelmoraLogo},\n};\n\n'
-                 '}  // namespace\n\n'
-                 'const RESOURCETABLE g_ImageResources = {\n'
-                 '    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,\n'
-                 '    kIcons, static_cast<int>(std::size(kIcons)),\n'
-                 '    kBitmaps, static_cast<int>(std::size(kBitmaps))};\n')
     if len(sys.argv) > 2 and sys.argv[1] == '--preview':
         os.makedirs(sys.argv[2], exist_ok=True)
         for name, pic in icons:
             png(os.path.join(sys.argv[2], name + '.png'), pic.colours(), 8)
         png(os.path.join(sys.argv[2], 'velmoralogo.png'), logo().colours(), 2)
         return
-    target = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'images.cpp')
-    with open(target, 'w') as out:
-        out.write(''.join(parts))
+    here = os.path.dirname(os.path.abspath(__file__))
+    files = [(os.path.join(here, 'icons', name + '.xpm'), xpm(name, pic.colours())) for name, pic in icons]
+    files.append((os.path.join(here, 'bitmaps', 'velmoralogo.xpm'),
+                  xpm('VelmoraLogo', logo().colours(), one_bit=True)))
+    for path, text in files:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w', newline='\n') as out:
+            out.write(text)
 
 
 if __name__ == '__main__':
