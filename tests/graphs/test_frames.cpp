@@ -79,124 +79,120 @@ TEST(DbScaleRule, WorkedExamples) {
     }
 }
 
-TEST_F(Frames, LogFrequencyLinesAndLabels) {
-    EXPECT_EQ(DrawLogFreqLines(dc, 1), 0);
-    const std::vector<int> Expected = {0,    822,  1302, 1644, 1908, 2730, 3552, 4033,
-                                       4374, 4639, 5461, 6283, 6764, 7105, 7369};
-    std::vector<int> Seen;
-    for (const SEGMENT& s : LinesIn(kFreqBlue, PS_DOT)) {
-        EXPECT_EQ(s.x1, s.x2);
-        EXPECT_EQ(s.y1, 0);
-        EXPECT_EQ(s.y2, 1000);
-        Seen.push_back(s.x1);
-    }
-    EXPECT_EQ(Seen, Expected);
-    EXPECT_EQ(Lines().size(), Expected.size());
-    const std::map<std::string, std::vector<int>> Want = {
-        {"20", {0, 0, 6}},       {"100", {1908, 0, 6}}, {"1k", {4639, 0, 6}},
-        {"10k", {7369, 0, 6}},   {"20k", {8192, 0, 6}}};
-    EXPECT_EQ(Labels(), Want);
-    EXPECT_EQ(GetTextAlign(dc), UINT(TA_CENTER | TA_TOP));
-    ExpectStockPenBack();
+// A label as drawn: its text, where it stands and how it is aligned there.
+struct LABEL {
+    std::string text;
+    int x, y;
+    UINT align;
+    bool operator==(const LABEL&) const = default;
+};
+void PrintTo(const LABEL& l, std::ostream* os) {
+    *os << "\"" << l.text << "\" at (" << l.x << "," << l.y << ") align " << l.align;
 }
 
-TEST_F(Frames, AmplitudeFrameLabelsItsSixLevels) {
-    EXPECT_EQ(CreateAmpRespGraph(dc, -20.0f, 5.0f, 1), 0);
-    std::vector<int> GridY;
-    for (const SEGMENT& s : LinesIn(kGrey, PS_DOT)) {
-        EXPECT_EQ(s.x1, 0);
-        EXPECT_EQ(s.x2, 8192);
-        GridY.push_back(s.y1);
-    }
-    EXPECT_EQ(GridY, (std::vector<int>{0, 200, 400, 600, 800, 1000}));
-    auto L = Labels();
-    const char* Want[] = {"-20.0", "-15.0", "-10.0", "-5.0", "0.0", "5.0 dB"};
-    for (int i = 0; i <= 5; ++i) {
-        SCOPED_TRACE(Want[i]);
-        ASSERT_EQ(L.count(Want[i]), 1u);
-        EXPECT_EQ(L[Want[i]], (std::vector<int>{8256, 200 * i, 24}));
-    }
-    EXPECT_EQ(L.count("1k"), 1u) << "the frequency lines are part of the frame";
-    const std::vector<SEGMENT> Sides = LinesIn(kRed, PS_SOLID);
-    ASSERT_EQ(Sides.size(), 4u);
-    EXPECT_EQ(Sides[0], Seg(0, 0, 8192, 0));
-    EXPECT_EQ(Sides[1], Seg(8192, 0, 8192, 1000));
-    EXPECT_EQ(Sides[2], Seg(0, 0, 0, 1000));
-    EXPECT_EQ(Sides[3], Seg(0, 1000, 8192, 1000));
-    EXPECT_EQ(GetTextAlign(dc), UINT(TA_CENTER | TA_TOP));
-    ExpectStockPenBack();
+constexpr UINT kCentreTop = TA_CENTER | TA_TOP;
+constexpr UINT kLeftBase = TA_LEFT | TA_BASELINE;
+constexpr UINT kRightBase = TA_RIGHT | TA_BASELINE;
+
+// Horizontal lines from x1 to x2 at each height.
+std::vector<SEGMENT> Across(int x1, int x2, const std::vector<int>& Heights) {
+    std::vector<SEGMENT> Out;
+    for (int y : Heights) Out.push_back(Seg(x1, y, x2, y));
+    return Out;
 }
 
-TEST_F(Frames, PhaseFrameRunsFromMinus180To180) {
-    EXPECT_EQ(CreatePhaseRespGraph(dc, 1), 0);
-    const std::map<std::string, std::vector<int>> Want = {
-        {"-180 Deg.", {8352, 0, 24}}, {"-90", {8352, 250, 24}}, {"0", {8352, 500, 24}},
-        {"90", {8352, 750, 24}},      {"180", {8352, 1000, 24}}, {"20", {0, 0, 6}},
-        {"100", {1908, 0, 6}},        {"1k", {4639, 0, 6}},     {"10k", {7369, 0, 6}},
-        {"20k", {8192, 0, 6}}};
-    EXPECT_EQ(Labels(), Want);
-    std::vector<int> GridY;
-    for (const SEGMENT& s : LinesIn(kGrey, PS_DOT)) GridY.push_back(s.y1);
-    EXPECT_EQ(GridY, (std::vector<int>{0, 125, 250, 375, 500, 625, 750, 875, 1000}));
-    const std::vector<SEGMENT> Red = LinesIn(kRed, PS_SOLID);
-    ASSERT_EQ(Red.size(), 2u);
-    EXPECT_EQ(Red[0], Seg(0, 500, 8192, 500));
-    EXPECT_EQ(Red[1], Seg(8192, 0, 8192, 1000));
-    ExpectStockPenBack();
+// Labels of one alignment at one x, at each (text, height).
+std::vector<LABEL> Column(int x, UINT Align, const std::vector<std::pair<std::string, int>>& At) {
+    std::vector<LABEL> Out;
+    for (const auto& [Text, y] : At) Out.push_back({Text, x, y, Align});
+    return Out;
 }
 
-TEST_F(Frames, DirectivityScalesInDbAndQ) {
-    struct Case {
-        float fMax;
-        std::vector<std::pair<std::string, int>> di;  // label, y on the left half
-        std::vector<std::string> q;                   // labels on the right half
-        int topQ;                                     // y of the last Q line
+template <typename T>
+std::vector<T> Join(std::vector<T> a, const std::vector<T>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The frequency lines every frequency frame draws: 20, 40 ... 10000 Hz, labelled at the
+// decades and at 20 kHz, where no line is drawn.
+const std::vector<int> kFreqLineX = {0,    822,  1302, 1644, 1908, 2730, 3552, 4033,
+                                     4374, 4639, 5461, 6283, 6764, 7105, 7369};
+const std::vector<LABEL> kFreqLabels = {{"20", 0, 0, kCentreTop},
+                                        {"100", 1908, 0, kCentreTop},
+                                        {"1k", 4639, 0, kCentreTop},
+                                        {"10k", 7369, 0, kCentreTop},
+                                        {"20k", 8192, 0, kCentreTop}};
+
+TEST_F(Frames, EachFrequencyFrameDrawsItsGridLabelsAndEdgesOverTheFrequencyLines) {
+    // The same four sides, in the order each frame draws them.
+    const std::vector<SEGMENT> AmpSides = {Seg(0, 0, 8192, 0), Seg(8192, 0, 8192, 1000),
+                                           Seg(0, 0, 0, 1000), Seg(0, 1000, 8192, 1000)};
+    const std::vector<SEGMENT> DirSides = {Seg(0, 0, 8192, 0), Seg(0, 0, 0, 1000),
+                                           Seg(8192, 0, 8192, 1000), Seg(0, 1000, 8192, 1000)};
+    const struct {
+        const char* name;
+        std::function<ERR()> draw;
+        std::vector<SEGMENT> grid;   // grey dotted, in drawing order
+        std::vector<LABEL> labels;   // the frame's own, drawn before the frequency labels
+        std::vector<SEGMENT> edges;  // red solid, in drawing order
     } cases[] = {
-        {5.0f, {{"0", 0}, {"5", 715}}, {"1", "2", "5"}, 1000},
-        {2000.0f,
-         {{"0", 0}, {"5", 151}, {"10", 302}, {"15", 454}, {"20", 605}, {"25", 757}, {"30", 908}},
-         {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000", "2000"},
-         1000},
+        {"frequency lines alone", [&] { return DrawLogFreqLines(dc, 1); }, {}, {}, {}},
+        // fMin -20 and fMax 5: six levels 5 dB apart, the top one with its unit.
+        {"amplitude",
+         [&] { return CreateAmpRespGraph(dc, -20.0f, 5.0f, 1); },
+         Across(0, 8192, {0, 200, 400, 600, 800, 1000}),
+         Column(8256, kLeftBase,
+                {{"-20.0", 0}, {"-15.0", 200}, {"-10.0", 400}, {"-5.0", 600}, {"0.0", 800}, {"5.0 dB", 1000}}),
+         AmpSides},
+        // -180 at the bottom to 180 at the top; a red zero line and right edge only.
+        {"phase",
+         [&] { return CreatePhaseRespGraph(dc, 1); },
+         Across(0, 8192, {0, 125, 250, 375, 500, 625, 750, 875, 1000}),
+         Column(8352, kLeftBase, {{"-180 Deg.", 0}, {"-90", 250}, {"0", 500}, {"90", 750}, {"180", 1000}}),
+         {Seg(0, 500, 8192, 500), Seg(8192, 0, 8192, 1000)}},
+        // Largest Q 5: DI 0 and 5 dB on the left half, Q 1, 2 and 5 on the right, 5 at the top.
+        {"directivity to Q 5",
+         [&] { return CreateDirGraph(dc, 123.0f, 5.0f, 1); },
+         Join(Across(0, 4096, {0, 715}), Across(4096, 8192, {0, 430, 1000})),
+         Join(Join(Column(0, kRightBase, {{"0", 0}, {"5", 715}}), {{"DI dB", 0, 1005, kLeftBase}}),
+              Join(Column(8192, kLeftBase, {{"1", 0}, {"2", 430}, {"5", 1000}}),
+                   {{"Q", 8192, 1005, kRightBase}})),
+         DirSides},
+        // Largest Q 2000: DI 0 to 30 dB; Q 1, 2, 5 ... 1000, 2000, and no 5000.
+        {"directivity to Q 2000",
+         [&] { return CreateDirGraph(dc, 123.0f, 2000.0f, 1); },
+         Join(Across(0, 4096, {0, 151, 302, 454, 605, 757, 908}),
+              Across(4096, 8192, {0, 91, 211, 302, 394, 514, 605, 697, 817, 908, 1000})),
+         Join(Join(Column(0, kRightBase,
+                          {{"0", 0}, {"5", 151}, {"10", 302}, {"15", 454}, {"20", 605}, {"25", 757}, {"30", 908}}),
+                   {{"DI dB", 0, 1005, kLeftBase}}),
+              Join(Column(8192, kLeftBase,
+                          {{"1", 0}, {"2", 91}, {"5", 211}, {"10", 302}, {"20", 394}, {"50", 514},
+                           {"100", 605}, {"200", 697}, {"500", 817}, {"1000", 908}, {"2000", 1000}}),
+                   {{"Q", 8192, 1005, kRightBase}})),
+         DirSides},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "fMax " << c.fMax);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         StartGdiRecording(dc);
-        EXPECT_EQ(CreateDirGraph(dc, 123.0f, c.fMax, 1), 0);
-        std::vector<std::pair<std::string, int>> Di;
-        std::vector<std::string> Q;
-        int LastQY = -1;
-        for (const GDICALL& t : Texts(Calls())) {
-            if (t.textAlign == UINT(TA_RIGHT | TA_BASELINE) && t.logical[0] == 0)
-                Di.push_back({t.text, t.logical[1]});
-            if (t.textAlign == UINT(TA_LEFT | TA_BASELINE) && t.logical[0] == 8192) {
-                Q.push_back(t.text);
-                LastQY = t.logical[1];
-            }
+        EXPECT_EQ(c.draw(), 0);
+        EXPECT_EQ(LinesIn(kGrey, PS_DOT), c.grid);
+        EXPECT_EQ(LinesIn(kRed, PS_SOLID), c.edges);
+        std::vector<int> FreqX;
+        for (const SEGMENT& s : LinesIn(kFreqBlue, PS_DOT)) {
+            EXPECT_EQ(s, Seg(s.x1, 0, s.x1, 1000)) << "a frequency line is upright and full height";
+            FreqX.push_back(s.x1);
         }
-        EXPECT_EQ(Di, c.di);
-        EXPECT_EQ(Q, c.q);
-        EXPECT_EQ(LastQY, c.topQ);
-        const GDICALL* Unit = FindText(Calls(), "DI dB");
-        ASSERT_NE(Unit, nullptr);
-        EXPECT_EQ(Unit->logical, (std::vector<int>{0, 1005}));
-        EXPECT_EQ(Unit->textAlign, UINT(TA_LEFT | TA_BASELINE));
-        const GDICALL* QUnit = FindText(Calls(), "Q");
-        ASSERT_NE(QUnit, nullptr);
-        EXPECT_EQ(QUnit->logical, (std::vector<int>{8192, 1005}));
-        EXPECT_EQ(QUnit->textAlign, UINT(TA_RIGHT | TA_BASELINE));
-        // DI lines over the left half, Q lines over the right half.
-        for (const SEGMENT& s : LinesIn(kGrey, PS_DOT)) {
-            EXPECT_EQ(s.y1, s.y2);
-            EXPECT_TRUE((s.x1 == 0 && s.x2 == 4096) || (s.x1 == 4096 && s.x2 == 8192));
-        }
-        const std::vector<SEGMENT> Sides = LinesIn(kRed, PS_SOLID);
-        ASSERT_EQ(Sides.size(), 4u);
-        EXPECT_EQ(Sides[0], Seg(0, 0, 8192, 0));
-        EXPECT_EQ(Sides[1], Seg(0, 0, 0, 1000));
-        EXPECT_EQ(Sides[2], Seg(8192, 0, 8192, 1000));
-        EXPECT_EQ(Sides[3], Seg(0, 1000, 8192, 1000));
+        EXPECT_EQ(FreqX, kFreqLineX);
+        EXPECT_EQ(Lines().size(), c.grid.size() + c.edges.size() + kFreqLineX.size()) << "no other line";
+        std::vector<LABEL> Drawn;
+        for (const GDICALL& t : Texts(Calls())) Drawn.push_back({t.text, t.logical[0], t.logical[1], t.textAlign});
+        EXPECT_EQ(Drawn, Join(c.labels, kFreqLabels));
+        // The frequency lines come last and leave their alignment in force.
+        EXPECT_EQ(GetTextAlign(dc), kCentreTop);
+        ExpectStockPenBack();
     }
-    ExpectStockPenBack();
 }
 
 TEST_F(Frames, DirectivityScaleEndsForAnInfiniteQ) {
@@ -397,7 +393,7 @@ TEST_F(Preview, PhaseRunsFromMinus180AtTheBottomTo180AtTheTop) {
 TEST_F(Preview, ALockFailureDrawsNothing) {
     for (auto Routine : {GraphFreqAmpResp, GraphFreqPhaseResp}) {
         FailNthGlobalLock(1);
-        EXPECT_EQ(Routine(dc, hResp), 200);
+        EXPECT_EQ(Routine(dc, hResp), ERR_GRAPHDATALOCK);
         EXPECT_TRUE(Calls().empty());
     }
 }
