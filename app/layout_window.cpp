@@ -249,10 +249,10 @@ ERR MouseUpInBafWnd(HWND, POINT) {
 }
 
 ERR UndoLastDriverMove() {
-    if (LastSelectedDriver == 0 || LastSelectedDriver > GetCurDriverCount()) return 1;
+    if (LastSelectedDriver == 0 || LastSelectedDriver > GetCurDriverCount()) return ERR_NOUNDO;
     const HGLOBAL hDriverInfo = GetDriverInfoHndl(LastSelectedDriver);
     auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
-    if (lpDriverInfo == nullptr) return 1;
+    if (lpDriverInfo == nullptr) return ERR_NOUNDO;  // the undo point stays for another try
     lpDriverInfo->posPosition = PosOfLastSelDrvr;
     GlobalUnlock(hDriverInfo);
     LastSelectedDriver = 0;

@@ -10,42 +10,10 @@
 #include "include/baffle.h"
 #include "include/valuebounds.h"
 #include "platform/windows.h"
+#include "resources/control_ids.h"
 #include "resources/strings.h"
 
 namespace {
-
-// Controls of "EditDriverDlg".
-constexpr int IDC_NAME = 100;
-constexpr int IDC_POSX = 101;
-constexpr int IDC_POSY = 102;
-constexpr int IDC_POSZ = 103;
-constexpr int IDC_TRUEDIAM = 110;
-constexpr int IDC_EFFDIAM = 111;
-constexpr int IDC_EFFICIENCY = 115;
-constexpr int IDC_DRIVERTITLE = 50;
-constexpr int IDC_XOVERTITLE = 51;
-constexpr int IDC_POSUNITS = 197;
-constexpr int IDC_DIAMUNITS = 198;
-constexpr int IDC_SHOWXOVER = 180;
-constexpr int IDC_SHOWDRIVER = 181;
-constexpr int IDC_SHOWTOTAL = 182;
-constexpr int IDC_LOADXOVER = 190;
-constexpr int IDC_UNLOADXOVER = 191;
-constexpr int IDC_LOADDRIVER = 192;
-constexpr int IDC_UNLOADDRIVER = 193;
-constexpr int IDC_DRIVEROK = 195;
-constexpr int IDC_DRIVERCANCEL = 196;
-
-// The four filter groups: type list at the base, then cutoff, order, Q and (crossover low-pass
-// only) "Invert Phase".
-constexpr UINT XOVERLOBASE = 120;
-constexpr UINT XOVERHIBASE = 130;
-constexpr UINT DRIVERLOBASE = 140;
-constexpr UINT DRIVERHIBASE = 150;
-constexpr int CUTOFFOFFSET = 1;
-constexpr int ORDEROFFSET = 2;
-constexpr int QOFFSET = 3;
-constexpr int FLAGOFFSET = 4;
 
 constexpr DWORD LOWPASSSECTION = 0x20;
 constexpr DWORD HIGHPASSSECTION = 0x10;
@@ -54,16 +22,14 @@ constexpr DWORD HIGHPASSSECTION = 0x10;
 constexpr DWORD XOVERRESP = 2;
 constexpr DWORD DRIVERRESP = 1;
 
-// The result of a function that has already told the user why it stopped.
-constexpr ERR TOLDUSER = 1;
-
 constexpr int FILTFIELDCHARS = 128;  // filter fields are read with up to 127 characters
 constexpr int DRIVERFIELDCHARS = 128;
 constexpr int TITLECHARS = 16;       // a response file title, and the preview's driver name
 
 const char* const FilterKinds[] = {"Butterworth", "Dial-A-Q", "Flat Response"};
 
-BOOL bFirstTime = TRUE;
+// The scratch slot is allocated by the first opening of the dialog in a run.
+BOOL bTempDriverPending = TRUE;
 
 // ---- Reading number fields ------------------------------------------------------------------------
 
@@ -187,7 +153,7 @@ BOOL ReadFiltInfo(HWND hDlg, UINT uBaseID, BOOL bTell, FILTER* lpFilter) {
 ERR StoreFilterPair(HWND hDlg, UINT uLoBase, UINT uHiBase, HGLOBAL hResp) {
     FILTER filtLo{}, filtHi{};
     if (!ReadFiltInfo(hDlg, uLoBase, TRUE, &filtLo) || !ReadFiltInfo(hDlg, uHiBase, TRUE, &filtHi))
-        return TOLDUSER;
+        return ERR_SHOWN;
     filtLo.dwType |= LOWPASSSECTION;
     filtHi.dwType |= HIGHPASSSECTION;
     ERR Result = CheckFilterInfo(filtLo);
@@ -316,8 +282,8 @@ BOOL EDITDRIVERDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
             // The scratch slot is allocated once; a failed allocation is not tried again, so
             // every later opening of the run reports the lock failure and closes.
             ERR Result = 0;
-            if (bFirstTime) {
-                bFirstTime = FALSE;
+            if (bTempDriverPending) {
+                bTempDriverPending = FALSE;
                 Result = AllocNewDriverInfoHndl(TEMPDRIVER);
             }
             if (Result == 0) Result = InitEditDriverDlg(hDlg);
@@ -347,7 +313,7 @@ BOOL EDITDRIVERDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
                 case IDCANCEL: EndDialog(hDlg, 0); break;
                 default: return FALSE;
             }
-            if (Result > TOLDUSER) StdErr(hDlg, Result);
+            if (Result != 0 && Result != ERR_SHOWN) StdErr(hDlg, Result);
             return TRUE;
         }
         default: return FALSE;
@@ -357,33 +323,25 @@ BOOL EDITDRIVERDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
 ERR InitEditDriverDlg(HWND hDlg) {
     const HGLOBAL hDriver = GetDriverInfoHndl(GetDriverInFocus());
     auto* lpDriver = static_cast<DRIVERINFO*>(GlobalLock(hDriver));
-    if (lpDriver == nullptr) return 3;
+    if (lpDriver == nullptr) return ERR_DRIVERLOCK;
     const HGLOBAL hTemp = GetDriverInfoHndl(TEMPDRIVER);
     auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTemp));
     if (lpTemp == nullptr) {
         GlobalUnlock(hDriver);
-        return 3;
+        return ERR_DRIVERLOCK;
     }
 
-    // The name field carries the name, but an emptied field must give back the driver's own
-    // name, not one left in the scratch slot by an earlier edit.
-    std::memcpy(lpTemp->cName, lpDriver->cName, sizeof lpTemp->cName);
-    lpTemp->cName[sizeof lpTemp->cName - 1] = '\0';
-    lpTemp->posPosition = lpDriver->posPosition;
-    lpTemp->diamDiameter = lpDriver->diamDiameter;
-    lpTemp->fRelEfficiency = lpDriver->fRelEfficiency;
-    lpTemp->filtXOverLo = lpDriver->filtXOverLo;
-    lpTemp->filtXOverHi = lpDriver->filtXOverHi;
-    lpTemp->filtDriverLo = lpDriver->filtDriverLo;
-    lpTemp->filtDriverHi = lpDriver->filtDriverHi;
-    lpTemp->dwFlags = lpDriver->dwFlags;
+    // The whole record, name included: an emptied name field must give back the driver's own
+    // name, not one left in the scratch slot by an earlier edit. The fields carry the texts
+    // from here on; the arrays stay the scratch slot's own.
+    CopyDriverRecord(lpTemp, lpDriver);
     ERR Result = 0;
     if ((lpDriver->dwFlags & 0x0F) == 2 &&
         !CopyResponse(lpDriver->hXOverFreqResp, lpTemp->hXOverFreqResp))
-        Result = 101;
+        Result = ERR_RESPLOCK;
     if (Result == 0 && (lpDriver->dwFlags & 0xF0) == 0x20 &&
         !CopyResponse(lpDriver->hDriverFreqResp, lpTemp->hDriverFreqResp))
-        Result = 101;
+        Result = ERR_RESPLOCK;
 
     if (Result == 0) {
         SetDlgItemText(hDlg, IDC_POSUNITS, "mm");
@@ -444,7 +402,7 @@ FILTER DlgGetFiltInfo(HWND hDlg, UINT uBaseID) {
 ERR DlgSetDriverInfo(HWND hDlg) {
     const HGLOBAL hTemp = GetDriverInfoHndl(TEMPDRIVER);
     auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTemp));
-    if (lpTemp == nullptr) return 3;
+    if (lpTemp == nullptr) return ERR_DRIVERLOCK;
 
     // Every field is read before anything is stored, so that a refused one changes nothing.
     POSITION Position = lpTemp->posPosition;
@@ -463,7 +421,7 @@ ERR DlgSetDriverInfo(HWND hDlg) {
     for (int n = 0; Read && n < 4; ++n) Read = ReadFiltInfo(hDlg, Bases[n], TRUE, &Filters[n]);
     if (!Read) {
         GlobalUnlock(hTemp);
-        return TOLDUSER;
+        return ERR_SHOWN;
     }
     // The bounds the readers hold a driver to, so that what OK accepts can be saved and opened
     // again; a refused value changes nothing.
@@ -518,7 +476,7 @@ ERR StoreFreqResps(HWND hDlg, DRIVERINFO* lpTempDriverInfo) {
 
 ERR UnloadResp(HWND hDlg, HGLOBAL hTempDriverInfo, DWORD dwType) {
     auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTempDriverInfo));
-    if (lpTemp == nullptr) return 3;
+    if (lpTemp == nullptr) return ERR_DRIVERLOCK;
     const bool XOver = dwType == XOVERRESP;
     const bool Loaded = XOver ? (lpTemp->dwFlags & 0x0F) == 2 : (lpTemp->dwFlags & 0xF0) == 0x20;
     if (Loaded && MessageBox(hDlg, XOver ? szUnloadXOverResp : szUnloadDriverResp,
@@ -546,7 +504,7 @@ ERR UnloadResp(HWND hDlg, HGLOBAL hTempDriverInfo, DWORD dwType) {
 }
 
 ERR ResetEditDriverDlg() {
-    bFirstTime = TRUE;
+    bTempDriverPending = TRUE;
     return 0;
 }
 
@@ -556,7 +514,7 @@ ERR ShowRespInDriverDlg(HWND hDlg, UINT Resp) {
     QV_ASSERT((Resp == RESP_XOVER) || (Resp == RESP_DRIVER) || (Resp == RESP_TOTAL));
     const HGLOBAL hTemp = GetDriverInfoHndl(TEMPDRIVER);
     auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTemp));
-    if (lpTemp == nullptr) return 3;
+    if (lpTemp == nullptr) return ERR_DRIVERLOCK;
     const ERR Result = StoreFreqResps(hDlg, lpTemp);
     if (Result != 0) {
         GlobalUnlock(hTemp);

@@ -7,14 +7,9 @@
 
 #include "include/baffle.h"
 #include "platform/windows.h"
+#include "resources/control_ids.h"
 
 namespace {
-
-// Controls of "ImportRespDlg".
-constexpr int IDC_RESPSTARTFREQ = 345;
-constexpr int IDC_RESPENDFREQ = 346;
-constexpr int IDC_RESPOK = 350;
-constexpr int IDC_RESPCANCEL = 351;
 
 // A frequency field as "%lu" scans it: blanks, an optional sign, then digits; anything after
 // them is ignored. A value past 32 bits saturates rather than wrapping into the valid range.
@@ -92,13 +87,6 @@ namespace {
 
 constexpr int SETUPFIELDCHARS = 16;  // the setup dialogs read at most 15 characters of a field
 
-// The result of a Set function that has already told the user why it stored nothing.
-constexpr ERR TOLDUSER = 1;
-
-// The microphone preset radio buttons "1" to "6" of three dialogs: button 199 + n is preset n.
-constexpr int IDC_PRESET1 = 200;
-constexpr int IDC_PRESET6 = 205;
-constexpr int IDC_USEMICPRESET = 206;
 
 void SetFieldText(HWND hDlg, int idControl, const char* Format, double Value) {
     char Text[64];
@@ -136,22 +124,13 @@ void ShowPreset(HWND hDlg, UINT uPreset) {
 
 // Shows a Set function's message, if it has one to show; true when it stored the entries.
 bool StoredOrShown(HWND hDlg, ERR Result) {
-    if (Result > TOLDUSER) StdErr(hDlg, Result);
+    if (Result != 0 && Result != ERR_SHOWN) StdErr(hDlg, Result);
     return Result == 0;
 }
 
 }  // namespace
 
 // ---- Baffle Setup ---------------------------------------------------------------------------------
-
-namespace {
-constexpr int IDC_BAFFLEHEIGHT = 300;
-constexpr int IDC_BAFFLEWIDTH = 301;
-constexpr int IDC_HEIGHTUNITS = 302;
-constexpr int IDC_WIDTHUNITS = 303;
-constexpr int IDC_BAFFLEOK = 310;
-constexpr int IDC_BAFFLECANCEL = 311;
-}  // namespace
 
 BOOL BAFFLESETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
     switch (wMessage) {
@@ -183,7 +162,7 @@ ERR SetBaffleSetupInfo(HWND hDlg) {
     float fWidth = 0.0f;
     if (!GetDlgMillimetres(hDlg, IDC_BAFFLEHEIGHT, SETUPFIELDCHARS, "Height", &fHeight) ||
         !GetDlgMillimetres(hDlg, IDC_BAFFLEWIDTH, SETUPFIELDCHARS, "Width", &fWidth))
-        return TOLDUSER;
+        return ERR_SHOWN;
     const ERR Result = SetBaffleHeight(fHeight);
     if (Result != 0) return Result;
     return SetBaffleWidth(fWidth);
@@ -192,23 +171,6 @@ ERR SetBaffleSetupInfo(HWND hDlg) {
 // ---- Frequency and Phase Setup ------------------------------------------------------------------------
 
 namespace {
-
-constexpr int IDC_MICNAME = 210;
-constexpr int IDC_HORZANGLE = 215;
-constexpr int IDC_VERTANGLE = 216;
-constexpr int IDC_MICDISTANCE = 217;
-constexpr int IDC_PHASEOFFSET = 218;
-constexpr int IDC_RELATIVEX = 220;
-constexpr int IDC_RELATIVEY = 221;
-constexpr int IDC_DISTANCEUNITS = 235;
-constexpr int IDC_RELATIVEUNITS = 236;
-constexpr int IDC_MICOK = 240;
-constexpr int IDC_MICCANCEL = 241;
-constexpr int IDC_SPATIALAVG = 242;
-constexpr int IDC_SWEEPSTART = 243;
-constexpr int IDC_SWEEPEND = 244;
-constexpr int IDC_SWEEPHORZ = 245;
-constexpr int IDC_SWEEPVERT = 246;
 
 // The working copies of the open dialog and the preset the fields show.
 MICINFO TempMicInfo[MAXNUMMICS];
@@ -341,30 +303,6 @@ MICINFO GetCurMicSettings(HWND hDlg) {
 
 // ---- Polar Directivity Setup ------------------------------------------------------------------------------
 
-namespace {
-
-constexpr int IDC_POLARSTARTFREQ = 250;
-constexpr int IDC_POLARBANDWIDTH = 251;
-constexpr int IDC_POLARNUMCURVES = 252;
-constexpr int IDC_POLARHORZ = 253;
-constexpr int IDC_POLARVERT = 254;
-constexpr int IDC_POLARENDFREQ = 255;
-constexpr int IDC_POLARRADIUS = 260;
-constexpr int IDC_POLARORIGINX = 261;
-constexpr int IDC_POLARORIGINY = 262;
-constexpr int IDC_POLAROK = 270;
-constexpr int IDC_POLARCANCEL = 271;
-constexpr int IDC_RADIUSUNITS = 280;
-constexpr int IDC_POLARORIGINUNITS = 281;
-constexpr int IDC_ENTEREDFREQS = 282;
-constexpr int IDC_AVERAGES = 283;
-constexpr int IDC_OCT12TH = 284;
-constexpr int IDC_OCT3RD = 285;
-constexpr int IDC_OCT1 = 286;
-constexpr int IDC_SINGLEFREQ1 = 290;
-
-}  // namespace
-
 BOOL POLARSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam) {
     switch (wMessage) {
         case WM_INITDIALOG: {
@@ -480,7 +418,7 @@ ERR SetPolarSetupInfo(HWND hDlg) {
     for (int n = 0; n < 8; ++n)
         if (!GetDlgCountField(hDlg, IDC_SINGLEFREQ1 + n, SETUPFIELDCHARS, FreqNames[n],
                               &Info.dwFreq[n]))
-            return TOLDUSER;
+            return ERR_SHOWN;
     // The number of curves comes before the total bandwidth, which is computed from it.
     if (!GetDlgCountField(hDlg, IDC_POLARSTARTFREQ, SETUPFIELDCHARS, "Starting Frequency",
                           &Info.dwStartFreq) ||
@@ -488,7 +426,7 @@ ERR SetPolarSetupInfo(HWND hDlg) {
                           &Info.uNumCurves) ||
         !GetDlgCountField(hDlg, IDC_POLARBANDWIDTH, SETUPFIELDCHARS, "Total Bandwidth",
                           &Info.dwBandwidth))
-        return TOLDUSER;
+        return ERR_SHOWN;
     Info.dwCurveBandwidth = IsDlgButtonChecked(hDlg, IDC_OCT12TH)  ? 1
                             : IsDlgButtonChecked(hDlg, IDC_OCT3RD) ? 2
                                                                    : 3;
@@ -497,26 +435,13 @@ ERR SetPolarSetupInfo(HWND hDlg) {
     if (!GetDlgRealField(hDlg, IDC_POLARRADIUS, SETUPFIELDCHARS, "Radius", &Info.fDistance) ||
         !GetDlgMillimetres(hDlg, IDC_POLARORIGINX, SETUPFIELDCHARS, "X", &Info.fOnAxisX) ||
         !GetDlgMillimetres(hDlg, IDC_POLARORIGINY, SETUPFIELDCHARS, "Y", &Info.fOnAxisY))
-        return TOLDUSER;
+        return ERR_SHOWN;
     Info.bUseMicPreset = IsDlgButtonChecked(hDlg, IDC_USEMICPRESET) ? 1 : 0;
     GetCheckedPreset(hDlg, &Info.uMicPreset);
     return SetPolarInfo(Info);
 }
 
 // ---- Directivity Setup --------------------------------------------------------------------------------------
-
-namespace {
-constexpr int IDC_DIRHORZ = 320;
-constexpr int IDC_DIRVERT = 321;
-constexpr int IDC_DIRORIGINX = 325;
-constexpr int IDC_DIRORIGINY = 326;
-constexpr int IDC_DIRDISTANCE = 327;
-constexpr int IDC_DIROK = 330;
-constexpr int IDC_DIRCANCEL = 331;
-constexpr int IDC_DIRORIGINUNITS = 332;
-constexpr int IDC_HIGHRES = 333;
-constexpr int IDC_LOWRES = 334;
-}  // namespace
 
 BOOL DIRSETUPDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
     switch (wMessage) {
@@ -573,12 +498,12 @@ ERR SetDirSetupInfo(HWND hDlg) {
         Info.dwType = 2;
     } else {
         ShowInvalidEntry(hDlg, "Please choose a Direction: \"Horizontal\" or \"Vertical\".");
-        return TOLDUSER;
+        return ERR_SHOWN;
     }
     if (!GetDlgRealField(hDlg, IDC_DIRDISTANCE, SETUPFIELDCHARS, "Distance", &Info.fDistance) ||
         !GetDlgMillimetres(hDlg, IDC_DIRORIGINX, SETUPFIELDCHARS, "X", &Info.fOnAxisX) ||
         !GetDlgMillimetres(hDlg, IDC_DIRORIGINY, SETUPFIELDCHARS, "Y", &Info.fOnAxisY))
-        return TOLDUSER;
+        return ERR_SHOWN;
     Info.dwResolution = IsDlgButtonChecked(hDlg, IDC_HIGHRES) ? 2 : 1;
     Info.bUseMicPreset = IsDlgButtonChecked(hDlg, IDC_USEMICPRESET) ? 1 : 0;
     GetCheckedPreset(hDlg, &Info.uMicPreset);
@@ -591,7 +516,7 @@ BOOL ABOUTQUORVELDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM) {
     switch (wMessage) {
         case WM_INITDIALOG: return TRUE;
         case WM_COMMAND:
-            if (wParam != 360 && wParam != IDCANCEL) return FALSE;
+            if (wParam != IDC_ABOUTOK && wParam != IDCANCEL) return FALSE;
             EndDialog(hDlg, 0);
             return TRUE;
         default: return FALSE;

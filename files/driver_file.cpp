@@ -65,7 +65,7 @@ BOOL ReadFilter(FILE* File, FILTER* lpFilter) {
 
 ERR PutResponse(FILE* File, HGLOBAL hResp) {
     const auto* Resp = static_cast<const COMPLEX*>(GlobalLock(hResp));
-    if (Resp == nullptr) return 101;
+    if (Resp == nullptr) return ERR_RESPLOCK;
     std::string Line;
     for (int Bin = 0; Bin < FREQDIVISIONS; ++Bin) {
         Line.clear();
@@ -83,13 +83,13 @@ ERR PutResponse(FILE* File, HGLOBAL hResp) {
 // to the next and start at 0.
 ERR ReadResponse(FILE* File, HGLOBAL hResp, float& Real, float& Imag) {
     auto* Resp = static_cast<COMPLEX*>(GlobalLock(hResp));
-    if (Resp == nullptr) return 101;
+    if (Resp == nullptr) return ERR_RESPLOCK;
     ERR Result = 0;
     char Line[LINECHARS];
     LINESCAN Scan;
     for (int Bin = 0; Bin < FREQDIVISIONS; ++Bin) {
         if (!ReadScanLine(File, Line, "", &Scan)) {
-            Result = 501;
+            Result = ERR_FILEFORMAT;
             break;
         }
         ScanFloat(&Scan, &Real);
@@ -98,7 +98,7 @@ ERR ReadResponse(FILE* File, HGLOBAL hResp, float& Real, float& Imag) {
         if (!ScanNumbersAccepted(&Scan, Line, 1) ||
             CheckReadValue(Real, ResponsePartBounds) != 0 ||
             CheckReadValue(Imag, ResponsePartBounds) != 0) {
-            Result = 501;
+            Result = ERR_FILEFORMAT;
             break;
         }
         Resp[Bin] = COMPLEX(Real, Imag);
@@ -158,36 +158,37 @@ ERR TransferDriverInfoFromFileToMem(FILE* OpenFile, DRIVERINFO* lpDriverInfo) {
     char Line[LINECHARS];
     LINESCAN Scan;
 
-    if (!ReadWordLine(OpenFile, "DRIVERNAME:", Info.cName, sizeof Info.cName)) return 501;
+    if (!ReadWordLine(OpenFile, "DRIVERNAME:", Info.cName, sizeof Info.cName))
+        return ERR_FILEFORMAT;
 
-    if (!ReadScanLine(OpenFile, Line, "POSITION:", &Scan)) return 501;
+    if (!ReadScanLine(OpenFile, Line, "POSITION:", &Scan)) return ERR_FILEFORMAT;
     ScanFloat(&Scan, &Info.posPosition.fX);
     ScanFloat(&Scan, &Info.posPosition.fY);
     ScanFloat(&Scan, &Info.posPosition.fZ);
-    if (!ScanNumbersAccepted(&Scan, Line, 0)) return 501;
+    if (!ScanNumbersAccepted(&Scan, Line, 0)) return ERR_FILEFORMAT;
     for (float Coordinate : {Info.posPosition.fX, Info.posPosition.fY, Info.posPosition.fZ})
-        if (CheckReadValue(Coordinate, DriverPositionBounds) != 0) return 501;
+        if (CheckReadValue(Coordinate, DriverPositionBounds) != 0) return ERR_FILEFORMAT;
 
-    if (!ReadScanLine(OpenFile, Line, "DIAMETER:", &Scan)) return 501;
+    if (!ReadScanLine(OpenFile, Line, "DIAMETER:", &Scan)) return ERR_FILEFORMAT;
     ScanFloat(&Scan, &Info.diamDiameter.fTrue);
     ScanFloat(&Scan, &Info.diamDiameter.fEffective);
-    if (!ScanNumbersAccepted(&Scan, Line, 0)) return 501;
+    if (!ScanNumbersAccepted(&Scan, Line, 0)) return ERR_FILEFORMAT;
     for (float Diameter : {Info.diamDiameter.fTrue, Info.diamDiameter.fEffective})
-        if (CheckReadValue(Diameter, DiameterBounds) != 0) return 501;
+        if (CheckReadValue(Diameter, DiameterBounds) != 0) return ERR_FILEFORMAT;
 
     if (!ReadFloatLine(OpenFile, "RELEFFICIENCY:", &Info.fRelEfficiency) ||
         CheckReadValue(Info.fRelEfficiency, SensitivityBounds) != 0)
-        return 501;
-    if (!ReadDwordLine(OpenFile, "DRIVERFLAGS:", &Info.dwFlags)) return 501;
+        return ERR_FILEFORMAT;
+    if (!ReadDwordLine(OpenFile, "DRIVERFLAGS:", &Info.dwFlags)) return ERR_FILEFORMAT;
     if (!ReadWordLine(OpenFile, "XOVERIMPTITLE:", Info.cXOverImpTitle, sizeof Info.cXOverImpTitle))
-        return 501;
+        return ERR_FILEFORMAT;
     if (!ReadWordLine(OpenFile, "DRIVERIMPTITLE:", Info.cDriverImpTitle,
                       sizeof Info.cDriverImpTitle))
-        return 501;
+        return ERR_FILEFORMAT;
 
     for (FILTER* lpFilter :
          {&Info.filtXOverLo, &Info.filtXOverHi, &Info.filtDriverLo, &Info.filtDriverHi})
-        if (!ReadFilter(OpenFile, lpFilter)) return 501;
+        if (!ReadFilter(OpenFile, lpFilter)) return ERR_FILEFORMAT;
 
     ERR Result = 0;
     if (!XOverRespMeasured(Info.dwFlags)) {
@@ -214,14 +215,15 @@ ERR TransferDriverInfoFromFileToMem(FILE* OpenFile, DRIVERINFO* lpDriverInfo) {
 // ---- Import and export --------------------------------------------------------------------------------
 
 ERR ImportDriverFromFile(HWND hWnd, HGLOBAL hDriverInfo) {
-    if (RunFileDialogStep(hWnd, ImportDriverSetup, szName, nullptr, 0) != 0) return 1;
+    const ERR Step = RunFileDialogStep(hWnd, ImportDriverSetup, szName, nullptr, 0);
+    if (Step != 0) return Step;  // cancelled, or the failure was shown
     ERR Result = 0;
     FILE* OpenFile = OpenReadFile(szName, &Result);
     if (OpenFile == nullptr) return Result;
     auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
     if (lpDriverInfo == nullptr) {
         std::fclose(OpenFile);
-        return 3;
+        return ERR_DRIVERLOCK;
     }
     BeginReadPlace(OpenFile, szName);
     Result = EndReadPlace(TransferDriverInfoFromFileToMem(OpenFile, lpDriverInfo));
@@ -231,11 +233,12 @@ ERR ImportDriverFromFile(HWND hWnd, HGLOBAL hDriverInfo) {
 }
 
 ERR ExportDriverToFile(HWND hWnd, HGLOBAL hDriverInfo) {
-    if (RunFileDialogStep(hWnd, ExportDriverSetup, szName, nullptr, 0) != 0) return 1;
+    const ERR Step = RunFileDialogStep(hWnd, ExportDriverSetup, szName, nullptr, 0);
+    if (Step != 0) return Step;  // cancelled, or the failure was shown
     SAVEFILE Save;
-    if (BeginSaveFile(szName, &Save) != 0) return 500;
+    if (BeginSaveFile(szName, &Save) != 0) return ERR_FILEOPEN;
     auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
-    if (lpDriverInfo == nullptr) return EndSaveFile(&Save, 3);
+    if (lpDriverInfo == nullptr) return EndSaveFile(&Save, ERR_DRIVERLOCK);
     const ERR Result = TransferDriverInfoFromMemToFile(Save.File, lpDriverInfo);
     GlobalUnlock(hDriverInfo);
     return EndSaveFile(&Save, Result);

@@ -74,7 +74,7 @@ ERR DiscardGraph(UINT OLay, HGLOBAL hGraphInfo, HGLOBAL hDataSet, ERR Result) {
 ERR NameAfterFileIfCurrent(UINT OLay, const char* lpszPath) {
     const HGLOBAL hGraphInfo = GetGraphInfoHndl(OLay);
     auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) return DiscardGraph(OLay, 0, 0, 203);
+    if (lpGraphInfo == nullptr) return DiscardGraph(OLay, 0, 0, ERR_GRAPHLOCK);
     if (std::strcmp(lpGraphInfo->cName, szCurrentGraphName) == 0) {
         std::string_view Base(lpszPath);
         const size_t Folder = Base.find_last_of('/');
@@ -98,11 +98,12 @@ ERR TransferGraphInfoFromMemToFile(FILE* SaveFile, GRAPHINFO* lpGraphInfo) {
     // every value is checked before its line is written, and the graph is refused whole.
     const UINT Sets = lpGraphInfo->uNumDataSets < MAXDATASETS ? lpGraphInfo->uNumDataSets
                                                               : MAXDATASETS;
-    if (!std::isfinite(lpGraphInfo->fMin) || !std::isfinite(lpGraphInfo->fMax)) return 111;
+    if (!std::isfinite(lpGraphInfo->fMin) || !std::isfinite(lpGraphInfo->fMax))
+        return ERR_GRAPHNOTFINITE;
     for (UINT n = 0; n < Sets; ++n)
         if (!std::isfinite(lpGraphInfo->fCurveInfo[n][0]) ||
             !std::isfinite(lpGraphInfo->fCurveInfo[n][1]))
-            return 111;
+            return ERR_GRAPHNOTFINITE;
 
     std::string Line = "GRAPHNAME: ";
     AppendField(Line, lpGraphInfo->cName, sizeof lpGraphInfo->cName);
@@ -127,11 +128,11 @@ ERR TransferGraphInfoFromMemToFile(FILE* SaveFile, GRAPHINFO* lpGraphInfo) {
     for (UINT n = 0; n < lpGraphInfo->uNumDataSets && n < MAXDATASETS; ++n) {
         const HGLOBAL hDataSet = lpGraphInfo->hDataSet[n];
         const auto* Data = static_cast<const float*>(GlobalLock(hDataSet));
-        if (Data == nullptr) return 200;
+        if (Data == nullptr) return ERR_GRAPHDATALOCK;
         for (int j = 0; j < Points; ++j) {
             if (!std::isfinite(Data[j])) {
                 GlobalUnlock(hDataSet);
-                return 111;
+                return ERR_GRAPHNOTFINITE;
             }
         }
         for (int j = 0; j < Points; ++j) {
@@ -158,29 +159,29 @@ ERR TransferGraphInfoFromFileToMem(FILE* OpenFile, UINT OLay) {
     float fMin = 0.0f;
     float fMax = 0.0f;
     UINT uNumDataSets = 0;
-    if (!ReadGraphNameLine(OpenFile, Name, sizeof Name)) return 501;
-    if (!ReadDwordLine(OpenFile, "TYPE:", &dwType)) return 501;
+    if (!ReadGraphNameLine(OpenFile, Name, sizeof Name)) return ERR_FILEFORMAT;
+    if (!ReadDwordLine(OpenFile, "TYPE:", &dwType)) return ERR_FILEFORMAT;
     // The graph store takes only what a calculation could have made.
     if (!KnownGraphType(dwType)) {
         NoteReadFault(std::to_string(dwType) + " is not a graph type: 1, 2, 4 or 8");
-        return 501;
+        return ERR_FILEFORMAT;
     }
-    if (!ReadDwordLine(OpenFile, "FLAGS:", &dwFlags)) return 501;
+    if (!ReadDwordLine(OpenFile, "FLAGS:", &dwFlags)) return ERR_FILEFORMAT;
     if (!ReadFloatLine(OpenFile, "MIN:", &fMin) || CheckReadValue(fMin, GraphValueBounds) != 0)
-        return 501;
+        return ERR_FILEFORMAT;
     if (!ReadFloatLine(OpenFile, "MAX:", &fMax) || CheckReadValue(fMax, GraphValueBounds) != 0)
-        return 501;
-    if (!ReadUintLine(OpenFile, "NUMDATASETS:", &uNumDataSets)) return 501;
+        return ERR_FILEFORMAT;
+    if (!ReadUintLine(OpenFile, "NUMDATASETS:", &uNumDataSets)) return ERR_FILEFORMAT;
     if (uNumDataSets < 1 || uNumDataSets > MAXDATASETS) {
         NoteReadFault(std::to_string(uNumDataSets) + " is out of range: 1 to 8");
-        return 501;
+        return ERR_FILEFORMAT;
     }
 
     const ERR Setup = SetupGraphInfoHndl(OLay, dwType, uNumDataSets, dwFlags);
     if (Setup != 0) return Setup;
     const HGLOBAL hGraphInfo = GetGraphInfoHndl(OLay);
     auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) return DiscardGraph(OLay, 0, 0, 203);
+    if (lpGraphInfo == nullptr) return DiscardGraph(OLay, 0, 0, ERR_GRAPHLOCK);
     std::memcpy(lpGraphInfo->cName, Name, sizeof Name);
     lpGraphInfo->dwType = dwType;
     lpGraphInfo->dwFlags = dwFlags;
@@ -198,26 +199,26 @@ ERR TransferGraphInfoFromFileToMem(FILE* OpenFile, UINT OLay) {
     for (UINT n = 0; n < uNumDataSets; ++n) {
         const HGLOBAL hDataSet = lpGraphInfo->hDataSet[n];
         auto* Data = static_cast<float*>(GlobalLock(hDataSet));
-        if (Data == nullptr) return DiscardGraph(OLay, hGraphInfo, 0, 200);
+        if (Data == nullptr) return DiscardGraph(OLay, hGraphInfo, 0, ERR_GRAPHDATALOCK);
         for (int j = 0; j < Points; ++j) {
             if (!ReadScanLine(OpenFile, Line, "", &Scan))
-                return DiscardGraph(OLay, hGraphInfo, hDataSet, 501);
+                return DiscardGraph(OLay, hGraphInfo, hDataSet, ERR_FILEFORMAT);
             ScanFloat(&Scan, &XRead);
             ScanLiteral(&Scan, ',');
             ScanFloat(&Scan, &Value);
             if (!ScanNumbersAccepted(&Scan, Line, 1) ||
                 CheckReadValue(Value, GraphValueBounds) != 0)
-                return DiscardGraph(OLay, hGraphInfo, hDataSet, 501);
+                return DiscardGraph(OLay, hGraphInfo, hDataSet, ERR_FILEFORMAT);
             Data[j] = Value;
         }
         if (!ReadScanLine(OpenFile, Line, "CURVEINFO:", &Scan))
-            return DiscardGraph(OLay, hGraphInfo, hDataSet, 501);
+            return DiscardGraph(OLay, hGraphInfo, hDataSet, ERR_FILEFORMAT);
         ScanFloat(&Scan, &lpGraphInfo->fCurveInfo[n][0]);
         ScanFloat(&Scan, &lpGraphInfo->fCurveInfo[n][1]);
         if (!ScanNumbersAccepted(&Scan, Line, 0) ||
             CheckReadValue(lpGraphInfo->fCurveInfo[n][0], GraphValueBounds) != 0 ||
             CheckReadValue(lpGraphInfo->fCurveInfo[n][1], GraphValueBounds) != 0)
-            return DiscardGraph(OLay, hGraphInfo, hDataSet, 501);
+            return DiscardGraph(OLay, hGraphInfo, hDataSet, ERR_FILEFORMAT);
         GlobalUnlock(hDataSet);
     }
     GlobalUnlock(hGraphInfo);
@@ -227,18 +228,20 @@ ERR TransferGraphInfoFromFileToMem(FILE* OpenFile, UINT OLay) {
 // ---- Export and import --------------------------------------------------------------------------------
 
 ERR ExportGraphToFile(HWND hWnd, HGLOBAL hGraphInfo) {
-    if (RunFileDialogStep(hWnd, ExportGraphSetup, szName, nullptr, 0) != 0) return 1;
+    const ERR Step = RunFileDialogStep(hWnd, ExportGraphSetup, szName, nullptr, 0);
+    if (Step != 0) return Step;  // cancelled, or the failure was shown
     SAVEFILE Save;
-    if (BeginSaveFile(szName, &Save) != 0) return 500;
+    if (BeginSaveFile(szName, &Save) != 0) return ERR_FILEOPEN;
     auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) return EndSaveFile(&Save, 203);
+    if (lpGraphInfo == nullptr) return EndSaveFile(&Save, ERR_GRAPHLOCK);
     const ERR Result = TransferGraphInfoFromMemToFile(Save.File, lpGraphInfo);
     GlobalUnlock(hGraphInfo);
     return EndSaveFile(&Save, Result);
 }
 
 ERR ImportGraphFromFile(HWND hWnd, UINT OLay) {
-    if (RunFileDialogStep(hWnd, ImportGraphSetup, szName, nullptr, 0) != 0) return 1;
+    const ERR Step = RunFileDialogStep(hWnd, ImportGraphSetup, szName, nullptr, 0);
+    if (Step != 0) return Step;  // cancelled, or the failure was shown
     ERR Result = 0;
     FILE* OpenFile = OpenReadFile(szName, &Result);
     if (OpenFile == nullptr) return Result;

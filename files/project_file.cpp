@@ -95,11 +95,11 @@ BOOL ReadUseMicPreset(FILE* File, const char* UseKey, const char* PresetKey, int
 
 ERR ReadDriverGroups(FILE* File) {
     UINT DriverCount = 0;
-    if (!ReadUintLine(File, "CURDRIVERCOUNT:", &DriverCount)) return 501;
+    if (!ReadUintLine(File, "CURDRIVERCOUNT:", &DriverCount)) return ERR_FILEFORMAT;
     // The slots hold DRIVERS drivers; the one after them is the Edit Driver dialog's own.
     if (DriverCount > DRIVERS) {
         NoteReadFault(std::to_string(DriverCount) + " drivers; a project holds at most 8");
-        return 501;
+        return ERR_FILEFORMAT;
     }
     for (unsigned Driver = 1; Driver <= DriverCount; ++Driver) {
         IncCurDriverCount();
@@ -107,12 +107,12 @@ ERR ReadDriverGroups(FILE* File) {
         if (Alloc != 0) return Alloc;
         const HGLOBAL hDriverInfo = GetDriverInfoHndl(Driver);
         auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
-        if (lpDriverInfo == nullptr) return 3;
+        if (lpDriverInfo == nullptr) return ERR_DRIVERLOCK;
         const ERR Result = TransferDriverInfoFromFileToMem(File, lpDriverInfo);
         GlobalUnlock(hDriverInfo);
         if (Result != 0) return Result;
         UINT Status = 0;
-        if (!ReadUintLine(File, "CHECKBOXSTATUS:", &Status)) return 501;
+        if (!ReadUintLine(File, "CHECKBOXSTATUS:", &Status)) return ERR_FILEFORMAT;
         SetDriverCheckBoxStatus(Driver, Status);
     }
     return 0;
@@ -122,15 +122,15 @@ ERR ReadGraphGroups(FILE* File) {
     UINT OverlayCount = 0;
     UINT CurGraphHndl = 0;
     DWORD CurGraphType = GetCurGraphType();
-    if (!ReadUintLine(File, "OVERLAYCOUNT:", &OverlayCount)) return 501;
+    if (!ReadUintLine(File, "OVERLAYCOUNT:", &OverlayCount)) return ERR_FILEFORMAT;
     // Refused before any graph is read, in plain words: the eleventh would only meet the
     // occupied top slot.
     if (OverlayCount > MAXOVERLAYS) {
         NoteReadFault(std::to_string(OverlayCount) + " overlays; a project holds at most 10");
-        return 508;
+        return ERR_TOOMANYOLAYS;
     }
-    if (!ReadUintLine(File, "CURGRAPHHNDL:", &CurGraphHndl)) return 501;
-    if (!ReadDwordLine(File, "CURGRAPHTYPE:", &CurGraphType)) return 501;
+    if (!ReadUintLine(File, "CURGRAPHHNDL:", &CurGraphHndl)) return ERR_FILEFORMAT;
+    if (!ReadDwordLine(File, "CURGRAPHTYPE:", &CurGraphType)) return ERR_FILEFORMAT;
     SetCurGraphType(CurGraphType);
 
     // With more than MAXOVERLAYS overlays the count stops rising, the next block meets the
@@ -147,7 +147,7 @@ ERR ReadGraphGroups(FILE* File) {
             if (Result != 0) return Result;
         }
         UINT Status = 0;
-        if (!ReadUintLine(File, "CHECKBOXSTATUS:", &Status)) return 501;
+        if (!ReadUintLine(File, "CHECKBOXSTATUS:", &Status)) return ERR_FILEFORMAT;
         if (OLay <= MAXOVERLAYS) SetOLayCheckBoxStatus(static_cast<UINT>(OLay), Status);
     }
     return 0;
@@ -209,7 +209,7 @@ ERR ReadTrailingLines(FILE* File) {
         float Value = Key.Load();
         ScanFloat(&Scan, &Value);
         if (!ScanNumbersAccepted(&Scan, Line, 0) || CheckReadValue(Value, *Key.lpBounds) != 0)
-            return 501;
+            return ERR_FILEFORMAT;
         Key.Store(Value);
     }
     return 0;
@@ -230,36 +230,37 @@ ERR ReadSettings(FILE* File) {
 
     float Width = GetBaffleWidth();
     float Height = GetBaffleHeight();
-    if (!ReadScanLine(File, Line, "BAFFLEDIMENSIONS:", &Scan)) return 501;
+    if (!ReadScanLine(File, Line, "BAFFLEDIMENSIONS:", &Scan)) return ERR_FILEFORMAT;
     ScanFloat(&Scan, &Width);
     ScanFloat(&Scan, &Height);
-    if (!ScanNumbersAccepted(&Scan, Line, 0)) return 501;
+    if (!ScanNumbersAccepted(&Scan, Line, 0)) return ERR_FILEFORMAT;
     // A side the settings store refuses keeps its value, without a message.
     SetBaffleWidth(Width);
     SetBaffleHeight(Height);
 
     UINT MicNum = GetCurMicNum();
-    if (!ReadUintLine(File, "CURMICNUM:", &MicNum)) return 501;
+    if (!ReadUintLine(File, "CURMICNUM:", &MicNum)) return ERR_FILEFORMAT;
     if (ValidMicNum(MicNum)) SetCurMicNum(MicNum);
 
     for (unsigned Mic = 1; Mic <= MAXNUMMICS; ++Mic) {
         MICINFO MicInfo = GetMicInfo(Mic);
-        if (!ReadMicInfo(File, &MicInfo)) return 501;
+        if (!ReadMicInfo(File, &MicInfo)) return ERR_FILEFORMAT;
         SetMicInfo(Mic, MicInfo);
     }
 
     POLARINFO Polar = GetPolarInfo();
     for (DWORD& Freq : Polar.dwFreq)
-        if (!ReadDwordLine(File, "POLARSINGLEFREQ:", &Freq)) return 501;
-    if (!ReadDwordLine(File, "POLARSTARTFREQ:", &Polar.dwStartFreq)) return 501;
-    if (!ReadDwordLine(File, "POLARBANDWIDTH:", &Polar.dwBandwidth)) return 501;
-    if (!ReadUintLine(File, "POLARNUMCURVES:", &Polar.uNumCurves)) return 501;
-    if (!ReadDwordLine(File, "POLARCURVEBANDWIDTH:", &Polar.dwCurveBandwidth)) return 501;
-    if (!ReadDwordLine(File, "POLARDIRECTION:", &Polar.dwDirection)) return 501;
-    if (!ReadDwordLine(File, "POLARCALCMETHOD:", &Polar.dwCalcMethod)) return 501;
+        if (!ReadDwordLine(File, "POLARSINGLEFREQ:", &Freq)) return ERR_FILEFORMAT;
+    if (!ReadDwordLine(File, "POLARSTARTFREQ:", &Polar.dwStartFreq)) return ERR_FILEFORMAT;
+    if (!ReadDwordLine(File, "POLARBANDWIDTH:", &Polar.dwBandwidth)) return ERR_FILEFORMAT;
+    if (!ReadUintLine(File, "POLARNUMCURVES:", &Polar.uNumCurves)) return ERR_FILEFORMAT;
+    if (!ReadDwordLine(File, "POLARCURVEBANDWIDTH:", &Polar.dwCurveBandwidth))
+        return ERR_FILEFORMAT;
+    if (!ReadDwordLine(File, "POLARDIRECTION:", &Polar.dwDirection)) return ERR_FILEFORMAT;
+    if (!ReadDwordLine(File, "POLARCALCMETHOD:", &Polar.dwCalcMethod)) return ERR_FILEFORMAT;
     if (!ReadUseMicPreset(File, "POLARUSEMICPRESET:", "POLARMICPRESET:", &Polar.bUseMicPreset,
                           &Polar.uMicPreset))
-        return 501;
+        return ERR_FILEFORMAT;
     // The sweep radius and its origin come from the lines after the directivity setup; a project
     // without them opens with the defaults.
     Polar.fDistance = 10.0f;
@@ -268,11 +269,11 @@ ERR ReadSettings(FILE* File) {
     SetPolarInfo(Polar);
 
     DIRINFO Dir = GetDirInfo();
-    if (!ReadDwordLine(File, "DIRTYPE:", &Dir.dwType)) return 501;
-    if (!ReadDwordLine(File, "DIRRESOLUTION:", &Dir.dwResolution)) return 501;
+    if (!ReadDwordLine(File, "DIRTYPE:", &Dir.dwType)) return ERR_FILEFORMAT;
+    if (!ReadDwordLine(File, "DIRRESOLUTION:", &Dir.dwResolution)) return ERR_FILEFORMAT;
     if (!ReadUseMicPreset(File, "DIRUSEMICPRESET:", "DIRMICPRESET:", &Dir.bUseMicPreset,
                           &Dir.uMicPreset))
-        return 501;
+        return ERR_FILEFORMAT;
     Dir.fDistance = 10.0f;
     Dir.fOnAxisX = 0.0f;
     Dir.fOnAxisY = 0.0f;
@@ -303,16 +304,17 @@ ERR ReadProjectFile(LPCSTR lpszPath) {
 
 ERR OpenProject(HWND hWnd) {
     char szChosen[FILENAMECHARS];
-    if (RunFileDialogStep(hWnd, OpenProjectSetup, szChosen, nullptr, 0) != 0) return 1;
+    const ERR Step = RunFileDialogStep(hWnd, OpenProjectSetup, szChosen, nullptr, 0);
+    if (Step != 0) return Step;  // cancelled, or the failure was shown
     return OpenProjectFile(hWnd, szChosen);
 }
 
 ERR OpenProjectFile(HWND hWnd, const char* lpszPath) {
     // Save writes back to szProjName: a path it cannot hold whole would save somewhere else.
-    if (lpszPath == nullptr || lpszPath[0] == 0) return 500;
+    if (lpszPath == nullptr || lpszPath[0] == 0) return ERR_FILEOPEN;
     if (std::strlen(lpszPath) >= sizeof szProjName) {
-        NoteFileDetail(500, lpszPath, "The path is longer than 127 characters.");
-        return 500;
+        NoteFileDetail(ERR_FILEOPEN, lpszPath, "The path is longer than 127 characters.");
+        return ERR_FILEOPEN;
     }
     std::memcpy(szProjName, lpszPath, std::strlen(lpszPath) + 1);
     SetCursor(LoadCursor(0, IDC_WAIT));
@@ -330,7 +332,7 @@ ERR TransferProjectInfoFromMemToFile(FILE* SaveFile) {
     for (unsigned Driver = 1; Driver <= DriverCount; ++Driver) {
         const HGLOBAL hDriverInfo = GetDriverInfoHndl(Driver);
         auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
-        if (lpDriverInfo == nullptr) return 3;
+        if (lpDriverInfo == nullptr) return ERR_DRIVERLOCK;
         const ERR Result = TransferDriverInfoFromMemToFile(SaveFile, lpDriverInfo);
         GlobalUnlock(hDriverInfo);
         if (Result != 0) return Result;
@@ -346,7 +348,7 @@ ERR TransferProjectInfoFromMemToFile(FILE* SaveFile) {
         const HGLOBAL hGraphInfo = GetGraphInfoHndl(OLay);
         if (hGraphInfo != 0) {
             auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-            if (lpGraphInfo == nullptr) return 203;
+            if (lpGraphInfo == nullptr) return ERR_GRAPHLOCK;
             const ERR Result = TransferGraphInfoFromMemToFile(SaveFile, lpGraphInfo);
             GlobalUnlock(hGraphInfo);
             if (Result != 0) return Result;
@@ -387,12 +389,16 @@ ERR SaveProject(HWND hWnd, BOOL bOverwrite) {
     // The project keeps its known path until a save to another one has succeeded: a cancelled
     // or failed Save As must not send the next Save somewhere else.
     char szChosen[FILENAMECHARS];
-    if (bOverwrite) std::memcpy(szChosen, szProjName, sizeof szChosen);
-    else if (RunFileDialogStep(hWnd, SaveProjectSetup, szChosen, nullptr, 0) != 0) return 1;
+    if (bOverwrite) {
+        std::memcpy(szChosen, szProjName, sizeof szChosen);
+    } else {
+        const ERR Step = RunFileDialogStep(hWnd, SaveProjectSetup, szChosen, nullptr, 0);
+        if (Step != 0) return Step;  // cancelled, or the failure was shown
+    }
     szChosen[sizeof szChosen - 1] = '\0';
 
     SAVEFILE Save;
-    if (BeginSaveFile(szChosen, &Save) != 0) return 500;
+    if (BeginSaveFile(szChosen, &Save) != 0) return ERR_FILEOPEN;
     const ERR Result = EndSaveFile(&Save, TransferProjectInfoFromMemToFile(Save.File));
     if (Result != 0) return Result;
     std::memcpy(szProjName, szChosen, sizeof szProjName);

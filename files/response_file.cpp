@@ -9,6 +9,7 @@
 #include "include/baffle.h"
 #include "include/valuebounds.h"
 #include "platform/windows.h"
+#include "resources/control_ids.h"
 #include "resources/strings.h"
 
 namespace {
@@ -28,6 +29,26 @@ constexpr double TAILAMPLITUDE = 1e-7;
 constexpr double TAILANGLE = 0.001;
 
 constexpr DWORD TOPBIN = FREQDIVISIONS - 1;
+
+// A block held locked for as long as the guard lives; nothing to unlock when the lock failed.
+class BlockLock {
+public:
+    explicit BlockLock(HGLOBAL hBlock) : hBlock_(hBlock), lpData_(GlobalLock(hBlock)) {}
+    ~BlockLock() {
+        if (lpData_ != nullptr) GlobalUnlock(hBlock_);
+    }
+    BlockLock(const BlockLock&) = delete;
+    BlockLock& operator=(const BlockLock&) = delete;
+
+    template <typename T>
+    T* As() const {
+        return static_cast<T*>(lpData_);
+    }
+
+private:
+    HGLOBAL hBlock_;
+    void* lpData_;
+};
 
 // The first three fields of a line, as strtok with "," finds them: runs of commas are one
 // separator and leading commas are skipped. Line is cut into the fields; returns their count.
@@ -51,13 +72,13 @@ int SplitRespFields(char* Line, char* Fields[3]) {
 ERR CheckRespFileFormat(FILE* RespFile) {
     char Line[LINECHARS];
     for (int n = 0; n < 3; ++n)
-        if (!ReadFileLine(RespFile, Line, sizeof Line)) return 506;
+        if (!ReadFileLine(RespFile, Line, sizeof Line)) return ERR_RESPFORMAT;
     char* Fields[3] = {};
-    if (SplitRespFields(Line, Fields) < 3) return 506;
+    if (SplitRespFields(Line, Fields) < 3) return ERR_RESPFORMAT;
     // A field with no number at all (a blank one included) cannot be a measured point.
     float Value = 0.0f;
     for (char* Field : Fields)
-        if (!ScanRespField(Field, &Value)) return 506;
+        if (!ScanRespField(Field, &Value)) return ERR_RESPFORMAT;
     return 0;
 }
 
@@ -149,7 +170,8 @@ void StoreNormalisedResp(const COMPLEX* Working, DWORD dwStartFreq, DWORD dwEndF
 // ---- The import ----------------------------------------------------------------------------------------
 
 ERR GetRespFileName(HWND hWnd) {
-    if (RunFileDialogStep(hWnd, RespFileSetup, szName, szTitle, sizeof szTitle) != 0) return 1;
+    const ERR Step = RunFileDialogStep(hWnd, RespFileSetup, szName, szTitle, sizeof szTitle);
+    if (Step != 0) return Step;  // cancelled, or the failure was shown
     SetCurRespFileName(szName);
     return 0;
 }
@@ -158,42 +180,32 @@ ERR LoadRespFile(HWND hWnd, HGLOBAL hTempDriverInfo, DWORD dwType) {
     QV_ASSERT((dwType == 1) || (dwType == 2));
     const bool XOver = dwType == 2;
 
-    auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hTempDriverInfo));
-    if (lpDriverInfo == nullptr) return 3;
+    // Locked for the whole import and unlocked on every way out, after what it obtained below.
+    const BlockLock DriverLock(hTempDriverInfo);
+    auto* lpDriverInfo = DriverLock.As<DRIVERINFO>();
+    if (lpDriverInfo == nullptr) return ERR_DRIVERLOCK;
 
+    // A question answered with Cancel is no failure: the dialog goes on as it was.
     const bool Measured = XOver ? (lpDriverInfo->dwFlags & 0x0F) == 2
                                 : (lpDriverInfo->dwFlags & 0xF0) == 0x20;
     if (Measured &&
         MessageBox(hWnd, XOver ? szReplaceXOverResp : szReplaceDriverResp, szReplaceRespCaption,
-                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-        GlobalUnlock(hTempDriverInfo);
+                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return 0;
-    }
 
-    if (GetRespFileName(hWnd) != 0) {
-        GlobalUnlock(hTempDriverInfo);
-        return 0;
-    }
+    if (GetRespFileName(hWnd) != 0) return 0;
     const RESPFILEINFO ChosenFile = GetCurRespFileInfo();
 
     FILE* RespFile = std::fopen(ChosenFile.cFileName, "r");
-    if (RespFile == nullptr) {
-        GlobalUnlock(hTempDriverInfo);
-        return 500;
-    }
+    if (RespFile == nullptr) return ERR_FILEOPEN;
     const ERR Format = CheckRespFileFormat(RespFile);
     std::fclose(RespFile);
-    if (Format != 0) {
-        GlobalUnlock(hTempDriverInfo);
-        return Format;
-    }
+    if (Format != 0) return Format;
 
     // Anything but OK (a closed dialog included) cancels.
     if (DialogBox(GetWindowWord(hWnd, GWW_HINSTANCE), "ImportRespDlg", hWnd,
-                  IMPORTRESPDLGPROC) != 1) {
-        GlobalUnlock(hTempDriverInfo);
+                  IMPORTRESPDLGPROC) != 1)
         return 0;
-    }
     const RESPFILEINFO Band = GetCurRespFileInfo();
 
     ERR Result = 0;
@@ -201,11 +213,11 @@ ERR LoadRespFile(HWND hWnd, HGLOBAL hTempDriverInfo, DWORD dwType) {
     COMPLEX* Working = nullptr;
     RespFile = std::fopen(ChosenFile.cFileName, "r");
     if (RespFile == nullptr) {
-        Result = 500;
+        Result = ERR_FILEOPEN;
     } else if ((hWorking = GlobalAlloc(GHND, FREQDIVISIONS * sizeof(COMPLEX))) == 0) {
-        Result = 504;
+        Result = ERR_IMPORTALLOC;
     } else if ((Working = static_cast<COMPLEX*>(GlobalLock(hWorking))) == nullptr) {
-        Result = 505;
+        Result = ERR_IMPORTLOCK;
     } else {
         ReadRespPoints(RespFile, Working);
         // Normalised aside first: a response the driver reader would refuse (a level far above
@@ -215,11 +227,11 @@ ERR LoadRespFile(HWND hWnd, HGLOBAL hTempDriverInfo, DWORD dwType) {
         for (const COMPLEX& Value : Normalised)
             if (!WithinBounds(Value.real(), ResponsePartBounds) ||
                 !WithinBounds(Value.imag(), ResponsePartBounds))
-                Result = 509;
+                Result = ERR_RESPTOOLOUD;
         const HGLOBAL hResp = XOver ? lpDriverInfo->hXOverFreqResp : lpDriverInfo->hDriverFreqResp;
         auto* Resp = Result == 0 ? static_cast<COMPLEX*>(GlobalLock(hResp)) : nullptr;
         if (Result == 0 && Resp == nullptr) {
-            Result = 101;
+            Result = ERR_RESPLOCK;
         } else if (Result == 0) {
             std::memcpy(Resp, Normalised, sizeof Normalised);
             GlobalUnlock(hResp);
@@ -233,14 +245,13 @@ ERR LoadRespFile(HWND hWnd, HGLOBAL hTempDriverInfo, DWORD dwType) {
         std::snprintf(lpTitle, sizeof lpDriverInfo->cXOverImpTitle, "%s", szTitle);
         if (XOver) lpDriverInfo->dwFlags = (lpDriverInfo->dwFlags & ~DWORD(0x0F)) | 0x02;
         else lpDriverInfo->dwFlags = (lpDriverInfo->dwFlags & ~DWORD(0xF0)) | 0x20;
-        SetDlgItemText(hWnd, XOver ? 51 : 50, lpTitle);
-        EnableWindow(GetDlgItem(hWnd, XOver ? 190 : 192), FALSE);
-        EnableWindow(GetDlgItem(hWnd, XOver ? 191 : 193), TRUE);
+        SetDlgItemText(hWnd, XOver ? IDC_XOVERTITLE : IDC_DRIVERTITLE, lpTitle);
+        EnableWindow(GetDlgItem(hWnd, XOver ? IDC_LOADXOVER : IDC_LOADDRIVER), FALSE);
+        EnableWindow(GetDlgItem(hWnd, XOver ? IDC_UNLOADXOVER : IDC_UNLOADDRIVER), TRUE);
     }
 
     if (Working != nullptr) GlobalUnlock(hWorking);
     if (hWorking != 0) GlobalFree(hWorking);
     if (RespFile != nullptr) std::fclose(RespFile);
-    GlobalUnlock(hTempDriverInfo);
     return Result;
 }

@@ -153,11 +153,11 @@ void NoteReadFault(const std::string& Why) {
 ERR CheckReadValue(double Value, const VALUEBOUNDS& Bounds) {
     if (WithinBounds(Value, Bounds)) return 0;
     NoteReadFault(Number(Value) + " is out of range: " + RangeText(Bounds));
-    return 501;
+    return ERR_FILEFORMAT;
 }
 
 ERR EndReadPlace(ERR Result) {
-    if ((Result == 501 || Result == 508) && Place.File != nullptr) {
+    if ((Result == ERR_FILEFORMAT || Result == ERR_TOOMANYOLAYS) && Place.File != nullptr) {
         std::string Detail = "File: " + Place.Path + "\nLine " + std::to_string(Place.Line);
         if (!Place.Why.empty()) Detail += ", " + KeyName(Place.Key) + ": " + Place.Why;
         else if (Place.bEnded) Detail += ": missing line (" + KeyName(Place.Key) + " expected)";
@@ -177,17 +177,17 @@ void NoteFileDetail(ERR Message, LPCSTR lpszPath, const std::string& Why) {
 
 FILE* OpenReadFile(LPCSTR lpszPath, ERR* lpResult) {
     ClearErrDetail();
-    *lpResult = 500;
+    *lpResult = ERR_FILEOPEN;
     if (lpszPath == nullptr || lpszPath[0] == '\0') return nullptr;
     struct stat Info {};
     if (stat(lpszPath, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-        NoteFileDetail(500, lpszPath, "This is a directory, not a file.");
+        NoteFileDetail(ERR_FILEOPEN, lpszPath, "This is a directory, not a file.");
         return nullptr;
     }
     FILE* File = std::fopen(lpszPath, "r");
     if (File == nullptr) {
         // The C library's own words for why, never the user's language: the catalogue is not.
-        NoteFileDetail(500, lpszPath, strerror_l(errno, CLocale()));
+        NoteFileDetail(ERR_FILEOPEN, lpszPath, strerror_l(errno, CLocale()));
         return nullptr;
     }
     *lpResult = 0;
@@ -445,12 +445,11 @@ ERR RunFileDialogStep(HWND hWnd, const FILEDIALOGSETUP& Setup, char* lpszName, c
     const BOOL Chosen = Setup.bSave ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
     if (Chosen) return 0;
     const DWORD Error = CommDlgExtendedError();
-    if (Error != 0) {
-        std::string Text = szFileDialogError;
-        AppendSigned(Text, static_cast<long>(Error));
-        MessageBox(hWnd, Text.c_str(), szFileDialogErrorCaption, MB_OK | MB_ICONSTOP);
-    }
-    return 1;
+    if (Error == 0) return ERR_CANCELLED;
+    std::string Text = szFileDialogError;
+    AppendSigned(Text, static_cast<long>(Error));
+    MessageBox(hWnd, Text.c_str(), szFileDialogErrorCaption, MB_OK | MB_ICONSTOP);
+    return ERR_SHOWN;
 }
 
 // ---- Saving ------------------------------------------------------------------------------------------
@@ -460,7 +459,7 @@ ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
     lpSave->File = nullptr;
     lpSave->Target = lpszPath;
     lpSave->Temp.clear();
-    if (lpSave->Target.empty()) return 500;
+    if (lpSave->Target.empty()) return ERR_FILEOPEN;
 
     // Replacing a link would cut it from the file it names; save beside that file instead.
     struct stat Old {};
@@ -469,12 +468,12 @@ ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
         // A file the user may not write stays as it is, although its folder would let us
         // rename a new one over it.
         if (S_ISDIR(Old.st_mode)) {
-            NoteFileDetail(500, lpszPath, "This is a directory, not a file.");
-            return 500;
+            NoteFileDetail(ERR_FILEOPEN, lpszPath, "This is a directory, not a file.");
+            return ERR_FILEOPEN;
         }
         if (!S_ISREG(Old.st_mode) || access(lpszPath, W_OK) != 0) {
-            NoteFileDetail(500, lpszPath, "The file may not be written.");
-            return 500;
+            NoteFileDetail(ERR_FILEOPEN, lpszPath, "The file may not be written.");
+            return ERR_FILEOPEN;
         }
         if (char* Real = realpath(lpszPath, nullptr)) {
             lpSave->Target = Real;
@@ -491,9 +490,9 @@ ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        NoteFileDetail(500, lpszPath, strerror_l(errno, CLocale()));
+        NoteFileDetail(ERR_FILEOPEN, lpszPath, strerror_l(errno, CLocale()));
         lpSave->Temp.clear();
-        return 500;
+        return ERR_FILEOPEN;
     }
     // The new file keeps the permissions the old one had.
     if (Exists) fchmod(fd, Old.st_mode & 07777);
@@ -502,13 +501,13 @@ ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave) {
         close(fd);
         unlink(lpSave->Temp.c_str());
         lpSave->Temp.clear();
-        return 500;
+        return ERR_FILEOPEN;
     }
     return 0;
 }
 
 ERR EndSaveFile(SAVEFILE* lpSave, ERR Result) {
-    if (lpSave->File == nullptr) return Result != 0 ? Result : 500;
+    if (lpSave->File == nullptr) return Result != 0 ? Result : ERR_FILEOPEN;
     if (Result == 0) {
         bool Written = std::fflush(lpSave->File) == 0 && std::ferror(lpSave->File) == 0;
         Written = Written && fsync(fileno(lpSave->File)) == 0;
@@ -520,8 +519,8 @@ ERR EndSaveFile(SAVEFILE* lpSave, ERR Result) {
         }
         // The file was opened; what failed is the writing (a full disk, a lost connection).
         const int Error = errno;
-        Result = 507;
-        NoteFileDetail(507, lpSave->Target.c_str(),
+        Result = ERR_FILEWRITE;
+        NoteFileDetail(ERR_FILEWRITE, lpSave->Target.c_str(),
                        Error != 0 ? strerror_l(Error, CLocale()) : "");
     } else {
         std::fclose(lpSave->File);

@@ -22,15 +22,15 @@ void BeginReadPlace(FILE* File, LPCSTR lpszPath);
 // Why the line being read is refused ("0 is out of range: 1 to 4"); the first note of a read
 // counts. A refusal without a note is described from the line itself.
 void NoteReadFault(const std::string& Why);
-// 0 for a value within Bounds; else 501 with the fault noted.
+// 0 for a value within Bounds; else ERR_FILEFORMAT with the fault noted.
 ERR CheckReadValue(double Value, const tagVALUEBOUNDS& Bounds);
-// Ends the read. When Result is a refusal of the file (501, 508) the error box's detail names
-// the file, the line (or "missing line") and the key. Returns Result.
+// Ends the read. When Result is a refusal of the file (ERR_FILEFORMAT, ERR_TOOMANYOLAYS) the
+// error box's detail names the file, the line (or "missing line") and the key. Returns Result.
 ERR EndReadPlace(ERR Result);
 // The error box's detail for a file that cannot be opened or written: "File: <path>", then Why.
 void NoteFileDetail(ERR Message, LPCSTR lpszPath, const std::string& Why);
-// fopen for reading; nullptr with *lpResult 500 and its detail, a directory named as such (a
-// directory opens on this platform, and would then read as an empty file).
+// fopen for reading; nullptr with *lpResult ERR_FILEOPEN and its detail, a directory named as
+// such (a directory opens on this platform, and would then read as an empty file).
 FILE* OpenReadFile(LPCSTR lpszPath, ERR* lpResult);
 
 // ---- Reading lines ---------------------------------------------------------------------------------
@@ -118,8 +118,9 @@ typedef tagFILEDIALOGSETUP FILEDIALOGSETUP;
 constexpr int FILENAMECHARS = 128;
 
 // Fills lpszName (FILENAMECHARS characters) with the pattern and runs the dialog; the file
-// title goes into lpszTitle (cbTitle characters) when given. 0 with a path in lpszName, 1 when
-// the user cancelled or the dialog failed (the failure is shown as the file dialog warning).
+// title goes into lpszTitle (cbTitle characters) when given. 0 with a path in lpszName,
+// ERR_CANCELLED when the user cancelled, ERR_SHOWN when the dialog failed (the failure is shown
+// as the file dialog warning); both are 1.
 ERR RunFileDialogStep(HWND hWnd, const FILEDIALOGSETUP& Setup, char* lpszName, char* lpszTitle,
                       DWORD cbTitle);
 
@@ -133,18 +134,20 @@ struct tagSAVEFILE {
 };
 typedef tagSAVEFILE SAVEFILE;
 
-// 0 with File open for writing, or 500 (nothing created; the detail says why).
+// 0 with File open for writing, or ERR_FILEOPEN (nothing created; the detail says why).
 ERR BeginSaveFile(LPCSTR lpszPath, SAVEFILE* lpSave);
-// With Result 0: completes the file and puts it in place (0, or 507 when any write failed).
-// Otherwise, or when completing fails, removes the temporary file and returns Result (500).
+// With Result 0: completes the file and puts it in place (0, or ERR_FILEWRITE when any write
+// failed). Otherwise, or when completing fails, removes the temporary file and returns Result
+// (ERR_FILEOPEN).
 ERR EndSaveFile(SAVEFILE* lpSave, ERR Result);
 
 // ---- Steps of the readers and writers ---------------------------------------------------------------
-// The whole project as SaveProject writes it; 0, 3, 203 or 200.
+// The whole project as SaveProject writes it; 0, ERR_DRIVERLOCK, ERR_GRAPHLOCK or
+// ERR_GRAPHDATALOCK.
 ERR TransferProjectInfoFromMemToFile(FILE* SaveFile);
 
 // The measured-response import, step by step (the working array holds amplitude and degrees).
-// Check pass: 0, or 506 when the file lacks two header lines and a third line of three numbers.
+// Check pass: 0, or ERR_RESPFORMAT when the file lacks two header lines and a third line of three numbers.
 ERR CheckRespFileFormat(FILE* RespFile);
 // Skips the header, reads the points into Working (FREQDIVISIONS values, zero at the start),
 // interpolates between them and sets the tail.

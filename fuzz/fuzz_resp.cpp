@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FILE* Input = fuzz::OpenInput(Data, Size);
     if (Input == nullptr) return 0;
     const ERR Format = CheckRespFileFormat(Input);
-    fuzz::Check(Format == 0 || Format == 506, "check pass result");
+    fuzz::Check(Format == 0 || Format == ERR_RESPFORMAT, "check pass result");
     // The point loop must hold whatever it meets, even a file that changed since the check.
     std::rewind(Input);
     std::vector<COMPLEX> Working(FREQDIVISIONS);

@@ -287,7 +287,7 @@ ERR CreatePolarGrid(HDC hDC, float fMin, float fMax, UINT ColorMode) {
 
 ERR GraphFreqAmpResp(HDC hDC, HGLOBAL hData) {
     const auto* lpResp = static_cast<const COMPLEX*>(GlobalLock(hData));
-    if (lpResp == nullptr) return 200;
+    if (lpResp == nullptr) return ERR_GRAPHDATALOCK;
 
     // A bin of magnitude 0 (a filter with a true zero) has no finite level: it is left out of
     // the range and drawn on the bottom line.
@@ -346,7 +346,7 @@ ERR GraphFreqAmpResp(HDC hDC, HGLOBAL hData) {
 
 ERR GraphFreqPhaseResp(HDC hDC, HGLOBAL hData) {
     const auto* lpResp = static_cast<const COMPLEX*>(GlobalLock(hData));
-    if (lpResp == nullptr) return 200;
+    if (lpResp == nullptr) return ERR_GRAPHDATALOCK;
 
     float Phase[FREQDIVISIONS];
     for (int i = 0; i < FREQDIVISIONS; ++i)

@@ -100,7 +100,7 @@ ERR ScanShownGraphs(DWORD CurGraphType, UINT* lpTotalGraphs, float* lpMax, float
         const HGLOBAL hGraphInfo = GetGraphInfoHndl(n);
         if (hGraphInfo == 0) continue;
         const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
-        if (lpGraphInfo == nullptr) return 203;
+        if (lpGraphInfo == nullptr) return ERR_GRAPHLOCK;
         if (IsShown(n, lpGraphInfo, CurGraphType)) {
             if (*lpTotalGraphs == 0 || lpGraphInfo->fMax > *lpMax) *lpMax = lpGraphInfo->fMax;
             if (*lpTotalGraphs == 0 || lpGraphInfo->fMin < *lpMin) *lpMin = lpGraphInfo->fMin;
@@ -122,7 +122,7 @@ ERR OpenGraphSurface(HWND hWnd, UINT GraphMode, UINT ColorMode, double FullVertS
         Surface.hDC = GetPrinterDC(hWnd);
         if (StartGraphPrintJob(Surface.hDC, CurGraphType) < 0) {
             FreePrinterDC();
-            return 400;
+            return ERR_PRINTERDC;
         }
         Surface.W = GetDeviceCaps(Surface.hDC, HORZRES);
         Surface.H = GetDeviceCaps(Surface.hDC, VERTRES);
@@ -203,13 +203,13 @@ ERR DrawFreqCurves(const GRAPHSURFACE& S, DWORD CurGraphType, UINT ColorMode, CU
         const HGLOBAL hGraphInfo = GetGraphInfoHndl(n);
         if (hGraphInfo == 0) continue;
         const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
-        if (lpGraphInfo == nullptr) return 203;
+        if (lpGraphInfo == nullptr) return ERR_GRAPHLOCK;
         if (IsShown(n, lpGraphInfo, CurGraphType)) {
             const HGLOBAL hData = lpGraphInfo->hDataSet[0];
             const auto* lpData = static_cast<const float*>(GlobalLock(hData));
             if (lpData == nullptr) {
                 GlobalUnlock(hGraphInfo);
-                return 200;
+                return ERR_GRAPHDATALOCK;
             }
             const CURVEPEN Pen = SelectCurvePen(n, CurGraphType, 0);
             const HPEN hPen =
@@ -479,7 +479,7 @@ ERR GraphPolarDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode) {
         const HGLOBAL hGraphInfo = GetGraphInfoHndl(n);
         if (hGraphInfo == 0) continue;
         const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
-        if (lpGraphInfo == nullptr) return AbandonGraphSurface(S, 203);
+        if (lpGraphInfo == nullptr) return AbandonGraphSurface(S, ERR_GRAPHLOCK);
         Result = 0;
         if (IsShown(n, lpGraphInfo, POLARGRAPH)) {
             for (UINT k = 0; k < DataSetsOf(lpGraphInfo); ++k) {
@@ -487,7 +487,7 @@ ERR GraphPolarDirProc(HWND hWnd, UINT GraphMode, UINT ColorMode) {
                 const HGLOBAL hData = lpGraphInfo->hDataSet[k];
                 const auto* lpData = static_cast<const float*>(GlobalLock(hData));
                 if (lpData == nullptr) {
-                    Result = 200;
+                    Result = ERR_GRAPHDATALOCK;
                     break;
                 }
                 SetViewportOrg(S.hDC, Place.PlotX, Place.PlotY);

@@ -14,7 +14,7 @@ namespace {
 
 // ---- Module state, with the values it has at program start ------------------------------------
 HDC hPrinterDC = 0;       // the surface handed out, 0 when none
-BOOL bFirstTime = 1;      // until a set-up has run, the first print opens it
+BOOL bPrinterSetupPending = 1;  // until a set-up has run, the first print opens it
 char szPrinter[64];       // "device,driver,port", split in place
 char* szDevice = nullptr;
 char* szDriver = nullptr;
@@ -149,7 +149,7 @@ ERR EndGraphPrintJob(HDC hDC) {
             static_cast<int>(Note.size()));
     const bool bPaged = Escape(hDC, NEWFRAME, 0, nullptr, nullptr) >= 0;
     const bool bWritten = Escape(hDC, ENDDOC, 0, nullptr, nullptr) >= 0;
-    return bPaged && bWritten ? 0 : 401;
+    return bPaged && bWritten ? 0 : ERR_PRINTWRITE;
 }
 
 COLORREF PaperColor(COLORREF Colour) {
@@ -167,11 +167,11 @@ BOOL IsPaperDC(HDC hDC) { return GetDeviceCaps(hDC, TECHNOLOGY) == DT_RASPRINTER
 
 ERR SetupPrinterGlobals() {
     hDriver = 0;
-    if (!ReadPrinterEntry()) return 600;
+    if (!ReadPrinterEntry()) return ERR_PRINTERDRIVER;
     GetSystemDirectory(szSysDir, sizeof szSysDir);
     std::snprintf(szFullDriver, sizeof szFullDriver, "%s\\%s.DRV", szSysDir, szDriver);
     const HMODULE hLoaded = LoadLibrary(szFullDriver);
-    if (hLoaded < 32) return 600;
+    if (hLoaded < 32) return ERR_PRINTERDRIVER;
     hDriver = hLoaded;
     return 0;
 }
@@ -187,8 +187,8 @@ ERR RunPrinterSetup(HWND hWnd) {
     const ERR Result = SetupPrinterGlobals();
     if (Result != 0) return Result;
 
-    if (bFirstTime) {
-        bFirstTime = 0;
+    if (bPrinterSetupPending) {
+        bPrinterSetupPending = 0;
         // What the graphs need: landscape, one copy.
         DevMode = DEVMODE{};
         std::strncpy(DevMode.dmDeviceName, szDevice, sizeof DevMode.dmDeviceName - 1);
@@ -215,7 +215,7 @@ ERR RunPrinterSetup(HWND hWnd) {
 
 HDC GetPrinterDC(HWND hWnd) {
     QV_ASSERT(!hPrinterDC);
-    if (bFirstTime) RunPrinterSetup(hWnd);
+    if (bPrinterSetupPending) RunPrinterSetup(hWnd);
     if (!ReadPrinterEntry()) return 0;
     hPrinterDC = CreateDC(szDriver, szDevice, szOutput, &DevMode);
     return hPrinterDC;
@@ -229,7 +229,7 @@ ERR FreePrinterDC() {
 
 ERR ResetPrinterSetup() {
     QV_ASSERT(!hPrinterDC);
-    bFirstTime = 1;
+    bPrinterSetupPending = 1;
     DevMode = DEVMODE{};
     return 0;
 }

@@ -28,31 +28,31 @@ typedef tagVALUEBOUNDS VALUEBOUNDS;
 inline constexpr double BAFFLEREACH = 5.0;
 
 // Driver: sensitivity in dB SPL at 1 m for 2.83 V.
-inline constexpr VALUEBOUNDS SensitivityBounds = {0.0, 200.0, false, 73};
+inline constexpr VALUEBOUNDS SensitivityBounds = {0.0, 200.0, false, ERR_SENSITIVITY};
 // Driver centre X, Y and Z, metres.
-inline constexpr VALUEBOUNDS DriverPositionBounds = {-BAFFLEREACH, BAFFLEREACH, false, 74};
+inline constexpr VALUEBOUNDS DriverPositionBounds = {-BAFFLEREACH, BAFFLEREACH, false, ERR_DRIVERPOS};
 // True and effective diameter, metres.
-inline constexpr VALUEBOUNDS DiameterBounds = {0.0, BAFFLEREACH, false, 75};
+inline constexpr VALUEBOUNDS DiameterBounds = {0.0, BAFFLEREACH, false, ERR_DRIVERDIAM};
 // Filter sections, as the filters define them (CheckFilterInfo): cutoff at least 1 Hz, order 1
 // to 4 for every kind, Q above 0. Files carry Q with six decimals, so the smallest Q is the
 // smallest that is written back as more than 0: a Q of 1e-7 would save as "0.000000", which no
 // reader takes.
-inline constexpr VALUEBOUNDS CutOffBounds = {1.0, 4294967295.0, false, 70};
-inline constexpr VALUEBOUNDS OrderBounds = {1.0, 4.0, false, 71};
-inline constexpr VALUEBOUNDS QBounds = {0.000001, FLT_MAX, false, 72};
+inline constexpr VALUEBOUNDS CutOffBounds = {1.0, 4294967295.0, false, ERR_CUTOFFFREQ};
+inline constexpr VALUEBOUNDS OrderBounds = {1.0, 4.0, false, ERR_FILTERORDER};
+inline constexpr VALUEBOUNDS QBounds = {0.000001, FLT_MAX, false, ERR_FILTERQ};
 // One part (real or imaginary) of a stored response value: a measured response is normalised
 // to a mean level of 1, so a million is 120 dB above it.
-inline constexpr VALUEBOUNDS ResponsePartBounds = {-1.0e6, 1.0e6, false, 501};
+inline constexpr VALUEBOUNDS ResponsePartBounds = {-1.0e6, 1.0e6, false, ERR_FILEFORMAT};
 // Microphone reference point (metres on the baffle plane) and phase time correction (metres,
 // as far as the farthest microphone).
-inline constexpr VALUEBOUNDS ReferencePointBounds = {-BAFFLEREACH, BAFFLEREACH, false, 76};
-inline constexpr VALUEBOUNDS PhaseCorrectionBounds = {-1000.0, 1000.0, false, 77};
+inline constexpr VALUEBOUNDS ReferencePointBounds = {-BAFFLEREACH, BAFFLEREACH, false, ERR_REFPOINT};
+inline constexpr VALUEBOUNDS PhaseCorrectionBounds = {-1000.0, 1000.0, false, ERR_PHASEOFFSET};
 // Polar and directivity sweeps: radius (the catalogue's distance message) and on-axis origin.
-inline constexpr VALUEBOUNDS SweepDistanceBounds = {0.001, 100.0, false, 65};
-inline constexpr VALUEBOUNDS OnAxisBounds = {-BAFFLEREACH, BAFFLEREACH, false, 78};
+inline constexpr VALUEBOUNDS SweepDistanceBounds = {0.001, 100.0, false, ERR_DISTANCE};
+inline constexpr VALUEBOUNDS OnAxisBounds = {-BAFFLEREACH, BAFFLEREACH, false, ERR_ONAXISORIGIN};
 // Values of a stored graph: levels in dB, degrees, Q, the empty graph's 100000 start values
 // and the curve frequencies all lie well inside.
-inline constexpr VALUEBOUNDS GraphValueBounds = {-1.0e7, 1.0e7, false, 501};
+inline constexpr VALUEBOUNDS GraphValueBounds = {-1.0e7, 1.0e7, false, ERR_FILEFORMAT};
 
 // Inclusive unless bAboveLow; a NaN is outside every bound. Each bound is compared in the
 // value's own type, as the store compares its typed bounds.

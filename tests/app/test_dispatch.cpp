@@ -131,6 +131,19 @@ TEST_F(ShellTest, SaveAsksForANameOnlyUntilTheProjectHasOne) {
     EXPECT_TRUE(HasValidProjectPath()) << "a cancelled Save As keeps the known file";
 }
 
+// A file dialog that fails shows its own warning, and no error box after it.
+TEST_F(ShellTest, AFailedFileDialogShowsOnlyItsWarning) {
+    NewProject();
+    AddDriver("Woofer", 0.25f, 0.3f);
+    ClearShownModals();
+    ScriptFileDialogError(FNERR_BUFFERTOOSMALL);
+    ScriptMessageBoxAnswer(IDOK);
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(ModalKinds(), (std::vector<std::string>{"GetSaveFileName", "MessageBox"}));
+    EXPECT_EQ(ShownModals().back().caption, "WARNING");
+    EXPECT_FALSE(HasValidProjectPath());
+}
+
 TEST_F(ShellTest, SaveAfterOpenWritesToTheOpenedFileWithoutAsking) {
     const std::string Path = TempPath("reopen.prj");
     {
@@ -176,7 +189,7 @@ TEST_F(ShellTest, AFailedOpenLeavesNoProject) {
     Command(IDM_OPENPROJECT);
     // The text, then where the file broke off.
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind(CatalogueText(501) + "\nFile: " + Path + "\nLine ", 0), 0u)
+    EXPECT_EQ(BoxTexts()[0].rfind(CatalogueText(ERR_FILEFORMAT) + "\nFile: " + Path + "\nLine ", 0), 0u)
         << BoxTexts()[0];
     EXPECT_FALSE(IsProjectOpen());
     EXPECT_EQ(GetCurDriverCount(), 0u);
@@ -215,7 +228,7 @@ TEST_F(ShellTest, PlotCommandsNeedADriverSwitchedOn) {
             EXPECT_EQ(GetCurGraphType(), 1u);
             EXPECT_NE(GetGraphInfoHndl(0), 0);
         } else {
-            EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(205)});
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(ERR_NODRIVERSON)});
             EXPECT_EQ(GetCurGraphType(), 0u);
             EXPECT_EQ(GetGraphInfoHndl(0), 0) << "nothing was calculated";
         }
@@ -261,7 +274,7 @@ TEST_F(ShellTest, AFailedCalculationRestoresTheCursorShowsItsMessageAndKeepsTheG
     Command(IDM_PLOTAMPRESP);
     FailNthGlobalAlloc(0);
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0], CatalogueText(202));
+    EXPECT_EQ(BoxTexts()[0], CatalogueText(ERR_GRAPHALLOC));
     EXPECT_EQ(GetCurGraphType(), 2u);
     const HCURSOR hArrow = LoadCursor(0, IDC_ARROW);
     EXPECT_EQ(SetCursor(hArrow), hArrow);
@@ -295,7 +308,7 @@ TEST_F(ShellTest, ANinthDriverShowsMessage6AndLeavesTheEightUntouched) {
         ClearShownModals();
         ScriptMessageBoxAnswer(IDOK);
         Command(c);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(6)});
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(ERR_DRIVERSFULL)});
         EXPECT_EQ(GetCurDriverCount(), 8u);
         EXPECT_EQ(GetDriverInFocus(), 3u);
         for (UINT d = 1; d <= DRIVERS; ++d) EXPECT_EQ(DriverName(d), "drv" + std::to_string(d * 11));
@@ -327,7 +340,7 @@ TEST_F(ShellTest, AFailedAllocationForANewDriverTakesTheCountBack) {
     ScriptMessageBoxAnswer(IDOK);
     Command(IDM_CREATEDRIVER);
     FailNthGlobalAlloc(0);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(2)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(ERR_DRIVERALLOC)});
     EXPECT_EQ(GetCurDriverCount(), 0u);
     EXPECT_EQ(GetDriverInFocus(), 1u);
 }
@@ -346,7 +359,7 @@ TEST_F(ShellTest, ImportDriverReadsAFileIntoTheNextSlotOrUndoesTheSlot) {
     ScriptFileDialogPath(Bad);
     ScriptMessageBoxAnswer(IDOK);
     Command(IDM_IMPORTDRIVER);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(501) + "\nFile: " + Bad +
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(ERR_FILEFORMAT) + "\nFile: " + Bad +
                                                    "\nLine 3: missing line (DIAMETER expected)"});
     EXPECT_EQ(GetCurDriverCount(), 1u);
     EXPECT_EQ(GetDriverInfoHndl(2), 0);
@@ -368,7 +381,7 @@ TEST_F(ShellTest, ExportEditAndDeleteOnAnEmptySlot) {
     Command(IDM_EXPORTDRIVER);
     Command(IDM_DELETEDRIVER);
     Command(IDM_EDITDRIVER);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{CatalogueText(21), CatalogueText(21)}))
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{CatalogueText(ERR_EMPTYDRIVERSLOT), CatalogueText(ERR_EMPTYDRIVERSLOT)}))
         << "Edit on an empty slot shows nothing";
     EXPECT_EQ(GetCurDriverCount(), 1u);
 }
@@ -423,7 +436,7 @@ TEST_F(ShellTest, OverlayCommandsCheckTheSelectedLine) {
     NewProject();
     ScriptMessageBoxAnswer(IDOK);
     Key('O', true);  // Save Current Graph As Overlay with no current graph
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(220)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(ERR_OLAYSLOTEMPTY)});
 
     ClearShownModals();
     SetOLayInFocus(0);
@@ -431,7 +444,7 @@ TEST_F(ShellTest, OverlayCommandsCheckTheSelectedLine) {
     ScriptMessageBoxAnswer(IDOK);
     Key('O', true, true);  // Delete Selected Overlay on the current graph's line
     Command(IDM_EXPORTGRAPH);  // the current graph's slot is empty
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{CatalogueText(223), CatalogueText(223)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{CatalogueText(ERR_EMPTYGRAPH), CatalogueText(ERR_EMPTYGRAPH)}));
 
     ClearShownModals();
     ASSERT_EQ(SetupGraphInfoHndl(0, 1, 1, 0), 0);
@@ -551,7 +564,7 @@ TEST_F(ShellTest, PrintGraphPrintsInTheColourModeTheUserChoseAndPrinterSetupShow
     SetProfileDeviceForTest("NoSuchPrinter");
     ScriptMessageBoxAnswer(IDOK);
     Command(IDM_PRINTERSETUP);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(600)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(ERR_PRINTERDRIVER)});
     SetProfileDeviceForTest(nullptr);
     ResetPrinterSetup();
 }

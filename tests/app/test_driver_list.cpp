@@ -74,7 +74,7 @@ TEST_F(ShellTest, ThePlotButtonsShowThePressedIconWhileHeldAndSendTheirCommandOn
         EXPECT_TRUE(IsWindowVisible(hUp));
         EXPECT_FALSE(IsWindowVisible(hPressed));
         if (Button.bPlots) {
-            EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(205)});
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(ERR_NODRIVERSON)});
         } else {
             EXPECT_TRUE(ShownModals().empty());
         }

@@ -18,7 +18,8 @@ struct CatalogueCase {
 };
 
 // Spot checks of the spellings and doubled spaces users and files know the texts by, and
-// the longest text, which must not be cut.
+// the longest text, which must not be cut. By number, not by name: the numbers are what users
+// and files know, so these tables catch a renumbered message.
 const CatalogueCase kCases[] = {
     {5, "Not a NULL handle.  This driver is not free!!"},
     {40, "Baffle dimensons out of range! Must be within 0.01 and 5.0 meters."},
@@ -88,16 +89,16 @@ TEST_F(ErrorBox, EveryCatalogueNumberHasATextAndNoOtherDoes) {
 // Where a failure happened follows the catalogue text on lines of its own, in the box of its own
 // message only, once.
 TEST_F(ErrorBox, TheDetailFollowsItsMessagesTextOnce) {
-    SetErrDetail(501, "File: /tmp/a.prj\nLine 5, RELEFFICIENCY: 1000 is out of range: 0 to 200");
+    SetErrDetail(ERR_FILEFORMAT, "File: /tmp/a.prj\nLine 5, RELEFFICIENCY: 1000 is out of range: 0 to 200");
     ScriptMessageBoxAnswer(IDOK);
-    StdErr(owner, 501);
+    StdErr(owner, ERR_FILEFORMAT);
     ScriptMessageBoxAnswer(IDOK);
-    StdErr(owner, 501);
-    SetErrDetail(500, "File: /tmp/b.prj");
+    StdErr(owner, ERR_FILEFORMAT);
+    SetErrDetail(ERR_FILEOPEN, "File: /tmp/b.prj");
     ScriptMessageBoxAnswer(IDOK);
-    StdErr(owner, 501);
+    StdErr(owner, ERR_FILEFORMAT);
     ScriptMessageBoxAnswer(IDOK);
-    StdErr(owner, 500);
+    StdErr(owner, ERR_FILEOPEN);
     ASSERT_EQ(ShownModals().size(), 4u);
     EXPECT_EQ(ShownModals()[0].text, "Bad file format!!\nFile: /tmp/a.prj\nLine 5, RELEFFICIENCY: "
                                      "1000 is out of range: 0 to 200");

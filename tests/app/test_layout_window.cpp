@@ -232,7 +232,7 @@ TEST_F(BaffleTest, DraggingStopsOnTheBaffleEdgesAndTheReadOutShowsTheEdge) {
 TEST_F(BaffleTest, UndoPutsTheLastPressedDriverBackOnceOnly) {
     AddDriver("Woofer", 0.25f, 0.4f);
     AddDriver("Tweeter", 0.25f, 0.8f, true, 0.05f);
-    EXPECT_EQ(UndoLastDriverMove(), 1) << "nothing to undo yet";
+    EXPECT_EQ(UndoLastDriverMove(), ERR_NOUNDO) << "nothing to undo yet";
     Drag(Pixel(0.25f, 0.4f), Pixel(0.1f, 0.2f));
     Key('Z', true);
     EXPECT_FLOAT_EQ(DriverPosition(1).fX, 0.25f);
@@ -240,7 +240,7 @@ TEST_F(BaffleTest, UndoPutsTheLastPressedDriverBackOnceOnly) {
     Drag(Pixel(0.25f, 0.4f), Pixel(0.1f, 0.2f));
     const POSITION Moved = DriverPosition(1);
     EXPECT_EQ(UndoLastDriverMove(), 0);
-    EXPECT_EQ(UndoLastDriverMove(), 1) << "the second undo does nothing";
+    EXPECT_EQ(UndoLastDriverMove(), ERR_NOUNDO) << "the second undo does nothing";
     EXPECT_FLOAT_EQ(DriverPosition(1).fY, 0.4f);
 
     // A press and release without moving replaces the undo point: undo leaves it there.
@@ -269,7 +269,7 @@ TEST_F(BaffleTest, ADragEndsWhenItsDriverIsDeletedOrTheProjectCloses) {
     Mouse(WM_MOUSEMOVE, Pixel(0.1f, 0.1f), MK_LBUTTON);
     Mouse(WM_LBUTTONUP, Pixel(0.1f, 0.1f));
     EXPECT_FLOAT_EQ(DriverPosition(2).fY, 0.8f) << "the tweeter did not take the mid's drag";
-    EXPECT_EQ(UndoLastDriverMove(), 1) << "the undo point went with the mid";
+    EXPECT_EQ(UndoLastDriverMove(), ERR_NOUNDO) << "the undo point went with the mid";
 
     // Deleting a later driver leaves a drag of an earlier one going.
     Mouse(WM_LBUTTONDOWN, Pixel(0.25f, 0.2f));
@@ -288,7 +288,7 @@ TEST_F(BaffleTest, ADragEndsWhenItsDriverIsDeletedOrTheProjectCloses) {
     Mouse(WM_MOUSEMOVE, Pixel(0.4f, 0.9f), MK_LBUTTON);
     Mouse(WM_LBUTTONUP, Pixel(0.4f, 0.9f));
     EXPECT_FLOAT_EQ(DriverPosition(1).fX, 0.1f) << "the new project's driver stays";
-    EXPECT_EQ(UndoLastDriverMove(), 1) << "no undo reaches into the new project";
+    EXPECT_EQ(UndoLastDriverMove(), ERR_NOUNDO) << "no undo reaches into the new project";
 }
 
 TEST_F(BaffleTest, ADoubleClickOnADriverEditsItAndBesideEveryDriverDoesNothing) {

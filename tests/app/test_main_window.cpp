@@ -226,7 +226,7 @@ TEST_F(ShellTest, TheSaveQuestionOnClosingKeepsTheProjectUnlessItMayGo) {
         EXPECT_EQ(Boxes.size(), Case.bErrorBox ? 2u : 1u);
         if (Case.bErrorBox && Boxes.size() > 1) {
             // The text, then the file it could not write, then why.
-            EXPECT_EQ(Boxes[1].rfind(CatalogueText(500) + "\nFile: /proc/quorvel-close.prj\n", 0),
+            EXPECT_EQ(Boxes[1].rfind(CatalogueText(ERR_FILEOPEN) + "\nFile: /proc/quorvel-close.prj\n", 0),
                       0u)
                 << Boxes[1];
         }
@@ -257,4 +257,33 @@ TEST_F(ShellTest, ExitClosesTheWindowThroughTheSaveQuestion) {
     Command(IDM_EXIT);
     EXPECT_FALSE(IsWindow(hMain));
     hMain = 0;
+}
+
+// The main window is the engine's host while a plot command calculates: the status box names
+// each driver as it is taken up, reads "" after a success and keeps the last text after a
+// failure; afterwards the engine is back on the null host.
+TEST_F(ShellTest, ThePlotCommandsShowTheirProgressInTheStatusBox) {
+    NewProject();
+    AddDriver("Woofer", 0.25f, 0.3f);
+    AddDriver("Tweeter", 0.25f, 0.6f);
+    auto StatusText = [] {
+        char Text[64] = {};
+        GetWindowText(GetCalcStatusWndHndl(), Text, sizeof Text);
+        return std::string(Text);
+    };
+    SetWindowText(GetCalcStatusWndHndl(), "before");
+    Command(IDM_PLOTAMPRESP);
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(GetEngineHost(), &NullEngineHost);
+
+    // Lock 1 frees the previous graph, 2 and 3 are the graph record, 4 the data set, 5 the sum,
+    // 6 and 7 the first driver, 8 the second driver's record.
+    FailNthGlobalLock(8);
+    ScriptMessageBoxAnswer(IDOK);
+    Command(IDM_PLOTAMPRESP);
+    FailNthGlobalLock(0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CatalogueText(3)});
+    EXPECT_EQ(StatusText(), "Driver: 2");
+    EXPECT_EQ(GetEngineHost(), &NullEngineHost);
+    ClearShownModals();
 }

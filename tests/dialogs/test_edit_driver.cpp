@@ -194,8 +194,9 @@ TEST_F(EditDriver, AFilterOutOfRangeInAComputedGroupIsShownAndChangesNothing) {
         int id;
         const char* text;
         UINT Message;
-    } Cases[] = {{121, "0", 70}, {132, "5", 71}, {143, "0", 72}, {151, "0", 70},
-                 {152, "0", 71}, {133, "-1.5", 72}};
+    } Cases[] = {{121, "0", ERR_CUTOFFFREQ}, {132, "5", ERR_FILTERORDER},
+                 {143, "0", ERR_FILTERQ},    {151, "0", ERR_CUTOFFFREQ},
+                 {152, "0", ERR_FILTERORDER}, {133, "-1.5", ERR_FILTERQ}};
     const unsigned Driver = AddDriver();
     const DRIVERINFO Before = DriverRecord(Driver);
     for (const auto& c : Cases) {
@@ -226,9 +227,11 @@ TEST_F(EditDriver, APositionDiameterOrSensitivityBeyondItsBoundsIsShownAndChange
         int id;
         const char* text;
         UINT Message;  // 0: accepted
-    } Cases[] = {{115, "1000", 73},     {115, "-0.01", 73},  {115, "200", 0},  {115, "0", 0},
-                 {101, "1e38", 74},     {103, "-5001", 74},  {102, "5000", 0}, {110, "1e38", 75},
-                 {111, "-1", 75},       {111, "5000", 0}};
+    } Cases[] = {{115, "1000", ERR_SENSITIVITY}, {115, "-0.01", ERR_SENSITIVITY},
+                 {115, "200", 0},                {115, "0", 0},
+                 {101, "1e38", ERR_DRIVERPOS},   {103, "-5001", ERR_DRIVERPOS},
+                 {102, "5000", 0},               {110, "1e38", ERR_DRIVERDIAM},
+                 {111, "-1", ERR_DRIVERDIAM},    {111, "5000", 0}};
     const unsigned Driver = AddDriver();
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
@@ -460,7 +463,7 @@ TEST_F(EditDriver, APreviewOfABadComputedGroupShowsItsMessageAndDrawsNothing) {
         StopGdiWindowRecording(h);
         ScriptClick(h, IDCANCELBUTTON);
     });
-    EXPECT_EQ(Boxes(), std::vector<std::string>{ErrorBox(70)});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ErrorBox(ERR_CUTOFFFREQ)});
 }
 
 TEST_F(EditDriver, TheXOverPreviewOfAMeasuredResponseIgnoresTheFilterFields) {
@@ -495,7 +498,7 @@ TEST_F(EditDriver, AFailedScratchAllocationIsReportedAtEveryOpeningOfTheRun) {
     EXPECT_EQ(DialogBox(PLATFORM_HINSTANCE, "EditDriverDlg", hHost, EDITDRIVERDLGPROC), 0);
     ScriptMessageBoxAnswer(IDOK);
     EXPECT_EQ(DialogBox(PLATFORM_HINSTANCE, "EditDriverDlg", hHost, EDITDRIVERDLGPROC), 0);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{ErrorBox(2), ErrorBox(3)}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{ErrorBox(ERR_DRIVERALLOC), ErrorBox(ERR_DRIVERLOCK)}));
     for (const SHOWNMODAL& m : ShownModals()) EXPECT_NE(m.kind, "DialogBox") << "never shown";
     EXPECT_EQ(GetDriverSlotStatus(TEMPDRIVER), 0u);
     EXPECT_EQ(GetDriverSlotStatus(Driver), 1u);

@@ -71,12 +71,12 @@ TEST_F(ImportRespDialog, AnOutOfRangeBandIsShownAndTheDialogStaysOpen) {
         const char* end;
         UINT message;
     } const kCases[] = {
-        {"3000", "2000", 502},
-        {"10", "3000", 502},
-        {"-1", "3000", 502},
-        {"2000", "20001", 503},
+        {"3000", "2000", ERR_RESPSTARTFREQ},
+        {"10", "3000", ERR_RESPSTARTFREQ},
+        {"-1", "3000", ERR_RESPSTARTFREQ},
+        {"2000", "20001", ERR_RESPENDFREQ},
         // Past 32 bits a number saturates; it never wraps round to a valid 2000 Hz.
-        {"1000", "4294969296", 503},
+        {"1000", "4294969296", ERR_RESPENDFREQ},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.start + std::string("-") + c.end);

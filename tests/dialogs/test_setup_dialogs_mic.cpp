@@ -45,8 +45,8 @@ TEST_F(BaffleSetup, OkStoresBothOrShowsTheRefusalAndStaysOpen) {
         float StoredHeight, StoredWidth;
     } Cases[] = {
         {"800", "1200", {}, 0.8f, 1.2f},
-        {"0.5", "1200", {ErrorBox(40)}, 1.0f, 0.5f},   // 0.0005 m
-        {"800", "6000", {ErrorBox(40)}, 0.8f, 0.5f},   // the height stays applied
+        {"0.5", "1200", {ErrorBox(ERR_BAFFLESIZE)}, 1.0f, 0.5f},   // 0.0005 m
+        {"800", "6000", {ErrorBox(ERR_BAFFLESIZE)}, 0.8f, 0.5f},   // the height stays applied
         {"800", "wide", {"Invalid Entry: The field \"Width\" must hold a number."}, 1.0f, 0.5f},
         {"", "1200", {"Invalid Entry: The field \"Height\" must hold a number."}, 1.0f, 0.5f},
     };
@@ -181,7 +181,7 @@ TEST_F(FreqRespSetup, TheFirstRefusedPresetIsShownWithItsMessageAfterThoseBefore
                   ScriptClick(h, 241);
               }),
               0);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{ErrorBox(50), ErrorBox(51)}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{ErrorBox(ERR_MICANGLE), ErrorBox(ERR_MICDISTANCE)}));
     EXPECT_STREQ(GetMicInfo(1).cName, "First");
     EXPECT_EQ(GetMicInfo(3).fVertAngle, 45.0f) << "applied by the second OK";
     EXPECT_EQ(GetMicInfo(5).fDistance, 1.0f);

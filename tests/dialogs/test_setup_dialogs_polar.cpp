@@ -63,9 +63,9 @@ TEST_F(PolarSetup, TheEndFrequencyFollowsTheEntriesAndOkStoresTheBandwidthShown)
     } Cases[] = {
         {"100", "2", 284, "12", "112", 0},          // 100 (2^(2/12) - 1) = 12.246
         {"300", "5", 285, "652", "952", 0},         // 300 (2^(20/12) - 1) = 652.44
-        {"1000", "8", 286, "255000", "256000", 62},
-        {"500", "0", 284, "29", "529", 63},         // shown as one curve, refused as none
-        {"19000", "3", 286, "132999", "151999", 62},
+        {"1000", "8", 286, "255000", "256000", ERR_BANDWIDTH},
+        {"500", "0", 284, "29", "529", ERR_CURVESFULL},  // shown as one curve, refused as none
+        {"19000", "3", 286, "132999", "151999", ERR_BANDWIDTH},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.Start) + " Hz, " + c.Curves + " curves");
@@ -262,12 +262,12 @@ TEST_F(DialogTest, SweepRadiusAndOriginBeyondTheirBoundsAreShownAndStoreNothing)
         UINT Message;
         int Ok, Cancel;
     } Cases[] = {
-        {"PolarSetupDlg", POLARSETUPDLGPROC, 260, "0", 65, 270, 271},
-        {"PolarSetupDlg", POLARSETUPDLGPROC, 260, "100.5", 65, 270, 271},
-        {"PolarSetupDlg", POLARSETUPDLGPROC, 261, "5001", 78, 270, 271},
-        {"PolarSetupDlg", POLARSETUPDLGPROC, 262, "-1e38", 78, 270, 271},
-        {"DirSetupDlg", DIRSETUPDLGPROC, 327, "1e38", 65, 330, 331},
-        {"DirSetupDlg", DIRSETUPDLGPROC, 325, "-6000", 78, 330, 331},
+        {"PolarSetupDlg", POLARSETUPDLGPROC, 260, "0", ERR_DISTANCE, 270, 271},
+        {"PolarSetupDlg", POLARSETUPDLGPROC, 260, "100.5", ERR_DISTANCE, 270, 271},
+        {"PolarSetupDlg", POLARSETUPDLGPROC, 261, "5001", ERR_ONAXISORIGIN, 270, 271},
+        {"PolarSetupDlg", POLARSETUPDLGPROC, 262, "-1e38", ERR_ONAXISORIGIN, 270, 271},
+        {"DirSetupDlg", DIRSETUPDLGPROC, 327, "1e38", ERR_DISTANCE, 330, 331},
+        {"DirSetupDlg", DIRSETUPDLGPROC, 325, "-6000", ERR_ONAXISORIGIN, 330, 331},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::string(c.Dialog) + " " + std::to_string(c.Field) + " " + c.Text);

@@ -103,13 +103,13 @@ TEST_F(DriverFiles, TheDialogsUseTheDriverSettings) {
 TEST_F(DriverFiles, CancelAndDialogErrorsChangeNoFile) {
     AddDriver();
     ScriptFileDialogCancel();
-    EXPECT_EQ(ExportDriverToFile(hHost, GetDriverInfoHndl(1)), 1);
+    EXPECT_EQ(ExportDriverToFile(hHost, GetDriverInfoHndl(1)), ERR_CANCELLED);
     ScriptFileDialogError(FNERR_BUFFERTOOSMALL);
     ScriptMessageBoxAnswer(IDOK);
-    EXPECT_EQ(ExportDriverToFile(hHost, GetDriverInfoHndl(1)), 1);
+    EXPECT_EQ(ExportDriverToFile(hHost, GetDriverInfoHndl(1)), ERR_SHOWN);
     ScriptFileDialogError(CDERR_DIALOGFAILURE);
     ScriptMessageBoxAnswer(IDOK);
-    EXPECT_EQ(ImportDriverFromFile(hHost, GetDriverInfoHndl(1)), 1);
+    EXPECT_EQ(ImportDriverFromFile(hHost, GetDriverInfoHndl(1)), ERR_SHOWN);
     EXPECT_TRUE(DirEntries().empty());
 
     const auto& Shown = ShownModals();
@@ -194,11 +194,11 @@ TEST_F(DriverFiles, DamagedFilesAreRefusedAndTheNewSlotFreed) {
         const char* file;
         ERR result;
     } const kCases[] = {
-        {"flags-letter.drv", 501},      // DRIVERFLAGS followed by a letter
-        {"cut-in-response.drv", 501},   // ends inside the crossover response lines
-        {"cut-in-filters.drv", 501},
-        {"empty.drv", 501},
-        {"response-line-bad.drv", 501},  // a response line whose real part is not a number
+        {"flags-letter.drv", ERR_FILEFORMAT},      // DRIVERFLAGS followed by a letter
+        {"cut-in-response.drv", ERR_FILEFORMAT},   // ends inside the crossover response lines
+        {"cut-in-filters.drv", ERR_FILEFORMAT},
+        {"empty.drv", ERR_FILEFORMAT},
+        {"response-line-bad.drv", ERR_FILEFORMAT},  // a response line whose real part is not a number
     };
     const int Blocks = KernelLiveBlockCount();
     for (const Case& c : kCases) {
@@ -246,7 +246,7 @@ TEST_F(DriverFiles, AFailedExportLeavesTheOldFileAsItWas) {
         const char* what;
         int failLock;
         ERR result;
-    } const kCases[] = {{"driver record", 1, 3}, {"measured response", 2, 101}};
+    } const kCases[] = {{"driver record", 1, ERR_DRIVERLOCK}, {"measured response", 2, ERR_RESPLOCK}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         ScriptFileDialogPath(File);

@@ -67,45 +67,45 @@ TEST_F(FileValues, RefusedValuesAreReportedByFileLineAndKey) {
         const char* where;
     } kCases[] = {
         // The Edit Driver dialog's 1000 dB, and the graph its plot saved.
-        {PROJECT, "sensitivity-1000.prj", 501, "Line 5, RELEFFICIENCY: 1000 is out of range: 0 to 200"},
-        {GRAPH, "max-inf.ovl", 501, "Line 5, MAX: \"inf\" is not a number"},
-        {PROJECT, "cutoff-0.prj", 501, "Line 299, CUTOFFFREQ: 0 is out of range: 1 or more"},
-        {PROJECT, "order-65535.prj", 501, "Line 300, ORDER: 65535 is out of range: 1 to 4"},
-        {PROJECT, "relefficiency-65535.prj", 501,
+        {PROJECT, "sensitivity-1000.prj", ERR_FILEFORMAT, "Line 5, RELEFFICIENCY: 1000 is out of range: 0 to 200"},
+        {GRAPH, "max-inf.ovl", ERR_FILEFORMAT, "Line 5, MAX: \"inf\" is not a number"},
+        {PROJECT, "cutoff-0.prj", ERR_FILEFORMAT, "Line 299, CUTOFFFREQ: 0 is out of range: 1 or more"},
+        {PROJECT, "order-65535.prj", ERR_FILEFORMAT, "Line 300, ORDER: 65535 is out of range: 1 to 4"},
+        {PROJECT, "relefficiency-65535.prj", ERR_FILEFORMAT,
          "Line 289, RELEFFICIENCY: 65535 is out of range: 0 to 200"},
-        {PROJECT, "position-1e38.prj", 501, "Line 287, POSITION: 1e+38 is out of range: -5 to 5"},
-        {PROJECT, "diameter-1e38.prj", 501, "Line 288, DIAMETER: 1e+38 is out of range: 0 to 5"},
-        {DRIVER, "diameter-1e38.drv", 501, "Line 3, DIAMETER: 1e+38 is out of range: 0 to 5"},
-        {PROJECT, "refpoint-1e38.prj", 501, "Line 335, RELATIVEX: -1e+38 is out of range: -5 to 5"},
-        {PROJECT, "phasecorrection-1e38.prj", 501,
+        {PROJECT, "position-1e38.prj", ERR_FILEFORMAT, "Line 287, POSITION: 1e+38 is out of range: -5 to 5"},
+        {PROJECT, "diameter-1e38.prj", ERR_FILEFORMAT, "Line 288, DIAMETER: 1e+38 is out of range: 0 to 5"},
+        {DRIVER, "diameter-1e38.drv", ERR_FILEFORMAT, "Line 3, DIAMETER: 1e+38 is out of range: 0 to 5"},
+        {PROJECT, "refpoint-1e38.prj", ERR_FILEFORMAT, "Line 335, RELATIVEX: -1e+38 is out of range: -5 to 5"},
+        {PROJECT, "phasecorrection-1e38.prj", ERR_FILEFORMAT,
          "Line 348, PHASECORRECTION: 1e+38 is out of range: -1000 to 1000"},
-        {PROJECT, "response-3e38.prj", 501,
+        {PROJECT, "response-3e38.prj", ERR_FILEFORMAT,
          "Line 40, data line: 3e+38 is out of range: -1e+06 to 1e+06"},
         // "0,1" would read as 0 and "0,026" as 0 with the rest dropped.
-        {PROJECT, "decimal-comma.prj", 501,
+        {PROJECT, "decimal-comma.prj", ERR_FILEFORMAT,
          "Line 288, DIAMETER: a decimal comma; numbers are written with a decimal point (0.25, "
          "not 0,25)"},
-        {PROJECT, "response-decimal-comma.prj", 501,
+        {PROJECT, "response-decimal-comma.prj", ERR_FILEFORMAT,
          "Line 40, data line: a decimal comma; numbers are written with a decimal point (0.25, "
          "not 0,25)"},
-        {PROJECT, "sweeps-radius-0.prj", 501,
+        {PROJECT, "sweeps-radius-0.prj", ERR_FILEFORMAT,
          "Line 406, POLARDISTANCE: 0 is out of range: 0.001 to 100"},
-        {PROJECT, "sweeps-decimal-comma.prj", 501,
+        {PROJECT, "sweeps-decimal-comma.prj", ERR_FILEFORMAT,
          "Line 407, POLARONAXISX: a decimal comma; numbers are written with a decimal point "
          "(0.25, not 0,25)"},
-        {PROJECT, "sweeps-not-a-number.prj", 501, "Line 406, DIRONAXISY: \"far\" is not a number"},
+        {PROJECT, "sweeps-not-a-number.prj", ERR_FILEFORMAT, "Line 406, DIRONAXISY: \"far\" is not a number"},
         // Refusals the reader had before, now with their place.
-        {PROJECT, "cut-before-dir.prj", 501, "Line 118: missing line (DIRTYPE expected)"},
-        {PROJECT, "nine-drivers.prj", 501, "Line 1, CURDRIVERCOUNT: 9 drivers; a project holds at most 8"},
-        {PROJECT, "eleven-overlays.prj", 508,
+        {PROJECT, "cut-before-dir.prj", ERR_FILEFORMAT, "Line 118: missing line (DIRTYPE expected)"},
+        {PROJECT, "nine-drivers.prj", ERR_FILEFORMAT, "Line 1, CURDRIVERCOUNT: 9 drivers; a project holds at most 8"},
+        {PROJECT, "eleven-overlays.prj", ERR_TOOMANYOLAYS,
          "Line 2, OVERLAYCOUNT: 11 overlays; a project holds at most 10"},
-        {DRIVER, "flags-letter.drv", 501, "Line 5, DRIVERFLAGS: \"x17\" is not a number"},
-        {DRIVER, "q-0.drv", 501, "Line 11, Q: 0 is out of range: 1e-06 or more"},
+        {DRIVER, "flags-letter.drv", ERR_FILEFORMAT, "Line 5, DRIVERFLAGS: \"x17\" is not a number"},
+        {DRIVER, "q-0.drv", ERR_FILEFORMAT, "Line 11, Q: 0 is out of range: 1e-06 or more"},
         // Would be written back as "Q: 0.000000", which no reader takes.
-        {DRIVER, "q-below-six-decimals.drv", 501, "Line 11, Q: 7e-08 is out of range: 1e-06 or more"},
-        {DRIVER, "wrong-key.drv", 501, "Line 4: RELEFFICIENCY expected, the line reads \"SENSITIVITY: 87\""},
-        {GRAPH, "type3.ovl", 501, "Line 2, TYPE: 3 is not a graph type: 1, 2, 4 or 8"},
-        {GRAPH, "numsets9.ovl", 501, "Line 6, NUMDATASETS: 9 is out of range: 1 to 8"},
+        {DRIVER, "q-below-six-decimals.drv", ERR_FILEFORMAT, "Line 11, Q: 7e-08 is out of range: 1e-06 or more"},
+        {DRIVER, "wrong-key.drv", ERR_FILEFORMAT, "Line 4: RELEFFICIENCY expected, the line reads \"SENSITIVITY: 87\""},
+        {GRAPH, "type3.ovl", ERR_FILEFORMAT, "Line 2, TYPE: 3 is not a graph type: 1, 2, 4 or 8"},
+        {GRAPH, "numsets9.ovl", ERR_FILEFORMAT, "Line 6, NUMDATASETS: 9 is out of range: 1 to 8"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.file);
@@ -121,21 +121,21 @@ TEST_F(FileValues, RefusedValuesAreReportedByFileLineAndKey) {
 
 // The detail belongs to the box of its own message, once.
 TEST_F(FileValues, TheDetailIsShownOnceAndOnlyWithItsMessage) {
-    EXPECT_EQ(OpenAsCommand(DataFile("cutoff-0.prj")), 501);
-    EXPECT_EQ(Shown(500), Catalogue(500)) << "another message shows none";
-    EXPECT_EQ(Shown(501), Catalogue(501)) << "and it is gone";
+    EXPECT_EQ(OpenAsCommand(DataFile("cutoff-0.prj")), ERR_FILEFORMAT);
+    EXPECT_EQ(Shown(ERR_FILEOPEN), Catalogue(ERR_FILEOPEN)) << "another message shows none";
+    EXPECT_EQ(Shown(ERR_FILEFORMAT), Catalogue(ERR_FILEFORMAT)) << "and it is gone";
 
-    EXPECT_EQ(OpenAsCommand(DataFile("cutoff-0.prj")), 501);
-    EXPECT_NE(Shown(501), Catalogue(501));
-    EXPECT_EQ(Shown(501), Catalogue(501));
+    EXPECT_EQ(OpenAsCommand(DataFile("cutoff-0.prj")), ERR_FILEFORMAT);
+    EXPECT_NE(Shown(ERR_FILEFORMAT), Catalogue(ERR_FILEFORMAT));
+    EXPECT_EQ(Shown(ERR_FILEFORMAT), Catalogue(ERR_FILEFORMAT));
 
     // A directory opens on this platform; it is named for what it is.
     ResetModel();
-    EXPECT_EQ(ReadProjectFile(Dir.c_str()), 500);
-    EXPECT_EQ(Shown(500), Catalogue(500) + "\nFile: " + Dir + "\nThis is a directory, not a file.");
+    EXPECT_EQ(ReadProjectFile(Dir.c_str()), ERR_FILEOPEN);
+    EXPECT_EQ(Shown(ERR_FILEOPEN), Catalogue(ERR_FILEOPEN) + "\nFile: " + Dir + "\nThis is a directory, not a file.");
     ResetModel();
-    EXPECT_EQ(ReadProjectFile(Path("missing.prj").c_str()), 500);
-    EXPECT_EQ(Shown(500), Catalogue(500) + "\nFile: " + Path("missing.prj") +
+    EXPECT_EQ(ReadProjectFile(Path("missing.prj").c_str()), ERR_FILEOPEN);
+    EXPECT_EQ(Shown(ERR_FILEOPEN), Catalogue(ERR_FILEOPEN) + "\nFile: " + Path("missing.prj") +
                               "\nNo such file or directory");
 }
 
@@ -190,8 +190,8 @@ TEST_F(FileValues, AWriteThatFailsAfterTheOpenSaysWritingFailed) {
     setrlimit(RLIMIT_FSIZE, &Old);
     sigaction(SIGXFSZ, &Before, nullptr);
 
-    EXPECT_EQ(Result, 507);
-    EXPECT_EQ(Shown(Result), Catalogue(507) + "\nFile: " + File + "\nFile too large");
+    EXPECT_EQ(Result, ERR_FILEWRITE);
+    EXPECT_EQ(Shown(Result), Catalogue(ERR_FILEWRITE) + "\nFile: " + File + "\nFile too large");
     EXPECT_EQ(ReadText(File), "the user's previous project\n");
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"old.prj"}) << "no temporary file left";
 }

@@ -98,12 +98,12 @@ TEST_F(GraphFiles, DamagedBlocksLeaveTheSlotEmpty) {
         const char* file;
         ERR result;
     } const kCases[] = {
-        {"type3.ovl", 501},         // a kind no calculation makes
-        {"numsets9.ovl", 501},      // more data sets than a graph holds
-        {"numsets0.ovl", 501},
-        {"cut-in-data.ovl", 501},
-        {"no-curveinfo.ovl", 501},
-        {"bad-data-line.ovl", 501},
+        {"type3.ovl", ERR_FILEFORMAT},         // a kind no calculation makes
+        {"numsets9.ovl", ERR_FILEFORMAT},      // more data sets than a graph holds
+        {"numsets0.ovl", ERR_FILEFORMAT},
+        {"cut-in-data.ovl", ERR_FILEFORMAT},
+        {"no-curveinfo.ovl", ERR_FILEFORMAT},
+        {"bad-data-line.ovl", ERR_FILEFORMAT},
     };
     const int Blocks = KernelLiveBlockCount();
     for (const Case& c : kCases) {
@@ -114,7 +114,7 @@ TEST_F(GraphFiles, DamagedBlocksLeaveTheSlotEmpty) {
     }
     // An occupied slot is the graph store's to refuse.
     MakeGraph(2, 1, 1, Value);
-    EXPECT_EQ(Import(2, DataFile("missing-values.ovl")), 201);
+    EXPECT_EQ(Import(2, DataFile("missing-values.ovl")), ERR_GRAPHNOTFREE);
 }
 
 TEST_F(GraphFiles, ALineWithoutItsDataValueRepeatsTheOneBefore) {

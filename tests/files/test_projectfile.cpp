@@ -230,10 +230,10 @@ TEST_F(ProjectFiles, DamagedFiles) {
     };
     const Case kCases[] = {
         // More drivers than slots: refused before any is allocated.
-        {"nine-drivers.prj", 501, 0, nullptr},
-        {"cut-before-dir.prj", 501, 1, nullptr},
-        {"empty.prj", 501, 0, nullptr},
-        {"graph-type3.prj", 501, 1, [] { EXPECT_EQ(GetGraphInfoHndl(0), 0); }},
+        {"nine-drivers.prj", ERR_FILEFORMAT, 0, nullptr},
+        {"cut-before-dir.prj", ERR_FILEFORMAT, 1, nullptr},
+        {"empty.prj", ERR_FILEFORMAT, 0, nullptr},
+        {"graph-type3.prj", ERR_FILEFORMAT, 1, [] { EXPECT_EQ(GetGraphInfoHndl(0), 0); }},
         // Settings the store refuses keep their values, without a message.
         {"width-9.prj", 0, 1,
          [] {
@@ -257,7 +257,7 @@ TEST_F(ProjectFiles, DamagedFiles) {
              EXPECT_STREQ(g->cName, "Current_graph_w");
          }},
         // More overlays than slots: said so before any graph is read.
-        {"eleven-overlays.prj", 508, 0, [] { EXPECT_EQ(GetOverlayCount(), 0u); }},
+        {"eleven-overlays.prj", ERR_TOOMANYOLAYS, 0, [] { EXPECT_EQ(GetOverlayCount(), 0u); }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
@@ -274,7 +274,7 @@ TEST_F(ProjectFiles, SaveWritesToTheKnownPathAndACancelledSaveAsKeepsIt) {
     const std::string File = Path("mine.prj");
     ASSERT_EQ(SaveAs(File), 0);
     ScriptFileDialogCancel();
-    EXPECT_EQ(SaveProject(hHost, 0), 1);
+    EXPECT_EQ(SaveProject(hHost, 0), ERR_CANCELLED);
     EXPECT_STREQ(szProjName, File.c_str()) << "not the pattern the dialog started with";
     AddDriver();
     ASSERT_EQ(SaveProject(hHost, 1), 0);
@@ -295,7 +295,9 @@ TEST_F(ProjectFiles, AFailedSaveLeavesTheOldFileIntactAndReportsTheFailure) {
         const char* what;
         int failLock;
         ERR result;
-    } const kCases[] = {{"driver record", 1, 3}, {"graph record", 2, 203}, {"data set", 3, 200}};
+    } const kCases[] = {{"driver record", 1, ERR_DRIVERLOCK},
+                        {"graph record", 2, ERR_GRAPHLOCK},
+                        {"data set", 3, ERR_GRAPHDATALOCK}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         FailNthGlobalLock(c.failLock);
@@ -306,7 +308,7 @@ TEST_F(ProjectFiles, AFailedSaveLeavesTheOldFileIntactAndReportsTheFailure) {
     }
     // A path where no file can be made.
     std::strcpy(szProjName, Path("no-such-folder/new.prj").c_str());
-    EXPECT_EQ(SaveProject(hHost, 1), 500);
+    EXPECT_EQ(SaveProject(hHost, 1), ERR_FILEOPEN);
     std::strcpy(szProjName, File.c_str());
     ASSERT_EQ(SaveProject(hHost, 1), 0);
     EXPECT_EQ(FileLines(File)[0], "CURDRIVERCOUNT: 1");

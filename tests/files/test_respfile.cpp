@@ -119,13 +119,13 @@ TEST(RespPoints, TheCheckPassWantsTwoHeaderLinesAndThreeNumbers) {
     } const kCases[] = {
         {"h1\nh2\n1000,85.2,-45\n", 0},
         {"h1\nh2\n,1000, 85.2 ,-45 dB\r\n", 0},
-        {"h1\nh2\n ,1000,85.2,-45\n", 506},  // the blank before the first comma is a field
-        {"h1\nh2\n", 506},
-        {"h1\nh2\n1000,85.2\n", 506},
-        {"h1\nh2\n1000,85.2,\n", 506},
-        {"h1\nh2\n1000,dB,-45\n", 506},
-        {"h1\nh2\n1000,85.2, \n", 506},
-        {"", 506},
+        {"h1\nh2\n ,1000,85.2,-45\n", ERR_RESPFORMAT},  // the blank before the first comma is a field
+        {"h1\nh2\n", ERR_RESPFORMAT},
+        {"h1\nh2\n1000,85.2\n", ERR_RESPFORMAT},
+        {"h1\nh2\n1000,85.2,\n", ERR_RESPFORMAT},
+        {"h1\nh2\n1000,dB,-45\n", ERR_RESPFORMAT},
+        {"h1\nh2\n1000,85.2, \n", ERR_RESPFORMAT},
+        {"", ERR_RESPFORMAT},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
@@ -313,14 +313,14 @@ TEST_F(RespImport, FailuresShowTheirMessageAndLeaveTheDriverAsItWas) {
     WriteText(Path("headers.dat"), RespFileText({}));
     WriteText(Path("flat.dat"), RespFileText(FlatPoints(85.0)));
     ScriptFileDialogPath(Path("headers.dat"));
-    EXPECT_EQ(LoadRespFile(hHost, hTemp, 2), 506);
+    EXPECT_EQ(LoadRespFile(hHost, hTemp, 2), ERR_RESPFORMAT);
 
     struct Case {
         const char* what;
         int failAlloc, failLock;
         ERR result;
-    } const kCases[] = {{"working array", 1, 0, 504}, {"its lock", 0, 1, 505},
-                        {"the response array", 0, 2, 101}};
+    } const kCases[] = {{"working array", 1, 0, ERR_IMPORTALLOC}, {"its lock", 0, 1, ERR_IMPORTLOCK},
+                        {"the response array", 0, 2, ERR_RESPLOCK}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         ScriptFileDialogPath(Path("flat.dat"));
@@ -352,7 +352,7 @@ TEST_F(RespImport, FailuresShowTheirMessageAndLeaveTheDriverAsItWas) {
     }
     WriteText(Path("shout.dat"), RespFileText(Points));
     ScriptImport(Path("shout.dat"), "2000", "3000");
-    EXPECT_EQ(LoadRespFile(hHost, hTemp, 2), 509);
+    EXPECT_EQ(LoadRespFile(hHost, hTemp, 2), ERR_RESPTOOLOUD);
     const DRIVERINFO d = Record();
     EXPECT_EQ(d.dwFlags, 0x11u);
     EXPECT_STREQ(d.cXOverImpTitle, "None");

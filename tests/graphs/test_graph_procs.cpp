@@ -209,7 +209,7 @@ TEST_F(Procs, ALockFailureIsReportedWithItsMessage) {
         int nth;
         ERR result;
         bool framed;
-    } cases[] = {{1, 203, false}, {2, 203, true}, {3, 200, true}};
+    } cases[] = {{1, ERR_GRAPHLOCK, false}, {2, ERR_GRAPHLOCK, true}, {3, ERR_GRAPHDATALOCK, true}};
     for (const PROC* Proc : {&AMPPROC, &PHASEPROC, &POLARPROC, &DIRPROC}) {
         ResetModel();
         PutGraph(0, Proc->type, {Flat(Proc->type == 8 ? 2.0f : 10.0f, Proc->type == 4 ? 180 : 256)});
@@ -222,7 +222,7 @@ TEST_F(Procs, ALockFailureIsReportedWithItsMessage) {
             EXPECT_EQ(Lines.empty(), !c.framed);
             // Given up before the captions, except where a polar graph goes on without the
             // curves it could not lock.
-            const bool Captions = Proc->type == 4 && c.result == 200;
+            const bool Captions = Proc->type == 4 && c.result == ERR_GRAPHDATALOCK;
             EXPECT_EQ(FindText(Calls, "Velmora Inc.") != nullptr, Captions);
             EXPECT_EQ(GetMicPosOnBaffle().fX, Captions ? 0.0f : 0.5f);
             EXPECT_EQ(KernelLockedBlockCount(), 0);
@@ -539,7 +539,7 @@ TEST_F(Procs, PolarDataLockFailureCountsOnlyForTheLastGraph) {
         int nth;
         ERR result;
         size_t overlayCurves, currentCurves;
-    } cases[] = {{4, 0, 0, 2}, {7, 200, 1, 1}, {5, 203, 1, 0}};
+    } cases[] = {{4, 0, 0, 2}, {7, ERR_GRAPHDATALOCK, 1, 1}, {5, ERR_GRAPHLOCK, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lock " << c.nth);
         FailNthGlobalLock(c.nth);
@@ -554,7 +554,7 @@ TEST_F(Procs, PolarDataLockFailureCountsOnlyForTheLastGraph) {
         EXPECT_EQ(Current, 180 * c.currentCurves);
         EXPECT_EQ(FindText(Calls, "500 Hz") != nullptr, c.currentCurves >= 1);
         EXPECT_EQ(FindText(Calls, "1000 Hz") != nullptr, c.currentCurves >= 2);
-        EXPECT_EQ(FindText(Calls, "Velmora Inc.") != nullptr, c.result != 203);
+        EXPECT_EQ(FindText(Calls, "Velmora Inc.") != nullptr, c.result != ERR_GRAPHLOCK);
     }
 }
 

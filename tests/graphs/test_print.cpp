@@ -198,12 +198,12 @@ TEST_F(Printing, AnEntryThatNamesNoLoadablePrinterGives600) {
     for (const std::string& Entry : Cases) {
         SCOPED_TRACE(Entry);
         SetProfileDeviceForTest(Entry.c_str());
-        EXPECT_EQ(SetupPrinterGlobals(), 600);
+        EXPECT_EQ(SetupPrinterGlobals(), ERR_PRINTERDRIVER);
         EXPECT_EQ(FreePrinterGlobals(), 0);
-        EXPECT_EQ(RunPrinterSetup(hMain), 600);
+        EXPECT_EQ(RunPrinterSetup(hMain), ERR_PRINTERDRIVER);
         // A print finds no surface: 400, nothing drawn, nothing left held.
         StartGdiPrinterRecording();
-        EXPECT_EQ(GraphAmpRespProc(hMain, 2, 1), 400);
+        EXPECT_EQ(GraphAmpRespProc(hMain, 2, 1), ERR_PRINTERDC);
         EXPECT_TRUE(GdiPrinterRecording().empty());
         StopGdiPrinterRecording();
         EXPECT_EQ(SetupsShown(), 0);
@@ -221,7 +221,7 @@ TEST_F(Printing, AJobThatDoesNotStartGives400AndFreesTheSurface) {
     PutGraph(0, 8, {Flat(3.0f)});
     ScriptPrinterSetup([](void*) {}, IDOK);
     ScriptPrintToFile("");  // the user cancels the file choice
-    EXPECT_EQ(GraphDirProc(hMain, 2, 1), 400);
+    EXPECT_EQ(GraphDirProc(hMain, 2, 1), ERR_PRINTERDC);
     ScriptPrintToFile((dir / "after.pdf").string());
     EXPECT_EQ(GraphDirProc(hMain, 2, 1), 0);
     EXPECT_TRUE(fs::exists(dir / "after.pdf"));
@@ -622,7 +622,7 @@ TEST_F(Printing, APdfThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
     const ERR Result = GraphAmpRespProc(hMain, 2, 1);
     setrlimit(RLIMIT_FSIZE, &Old);
     std::signal(SIGXFSZ, OldSignal);
-    EXPECT_EQ(Result, 401);
+    EXPECT_EQ(Result, ERR_PRINTWRITE);
     std::ifstream In(Pdf);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "the PDF printed yesterday");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
