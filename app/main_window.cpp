@@ -2,6 +2,7 @@
 // procedures of the driver and overlay panes.
 #include "include/baffle.h"
 #include "platform/windows.h"
+#include "resources/control_ids.h"
 #include "resources/strings.h"
 
 namespace {
@@ -14,7 +15,7 @@ HWND hBafWnd = 0;
 RECT MainRect = {0, 0, 0, 0};
 HMENU hClosedPrjMenu = 0;
 HMENU hOpenPrjMenu = 0;
-int bFirstTime = 1;
+int bMainWndPending = 1;  // WM_CREATE builds the panes and menus once per main window
 int ProjectOpen = 0;
 int bValidProjectPath = 0;
 HCURSOR hCursor = 0;
@@ -42,9 +43,10 @@ GRAPHPROC GraphProcOfType(DWORD dwType) {
 
 HINSTANCE InstanceOf(HWND hWnd) { return GetWindowWord(hWnd, GWW_HINSTANCE); }
 
-// File operations and project commands show nothing for 1: the user cancelled.
+// File operations and project commands show nothing when the user cancelled, or when what
+// went wrong was shown already (the file dialog's own warning).
 void ShowUnlessCancelled(HWND hWnd, ERR Result) {
-    if (Result != 0 && Result != 1) StdErr(hWnd, Result);
+    if (Result != 0 && Result != ERR_CANCELLED && Result != ERR_SHOWN) StdErr(hWnd, Result);
 }
 
 void ShowIfFailed(HWND hWnd, ERR Result) {
@@ -148,7 +150,7 @@ HWND CreatePane(HWND hParent, HINSTANCE hInstance, const char* lpszClass, const 
 }
 
 void CreateMainWnd(HWND hWnd, HINSTANCE hInstance) {
-    bFirstTime = 0;
+    bMainWndPending = 0;
     hMainWnd = hWnd;
     SetMainWndHndl(hWnd);
     GetClientRect(hWnd, &MainRect);
@@ -248,7 +250,7 @@ void DestroyMainWnd(HWND hWnd) {
     // The creation work belongs to this window: a new main window does it again.
     hMainWnd = hPrjWnd = hOlayWnd = hBafWnd = 0;
     hClosedPrjMenu = hOpenPrjMenu = 0;
-    bFirstTime = 1;
+    bMainWndPending = 1;
     ProjectOpen = 0;
     bValidProjectPath = 0;
     PostQuitMessage(0);
@@ -265,20 +267,9 @@ void PutPlottingAreaMenuInStep(UINT Area) {
 
 // What New Project and Open Project start from. The baffle size stays.
 void ResetProject(HWND hWnd) {
-    ResetAllMics();
-    ResetPolarInfo();
-    ResetDirInfo();
-    ResetAllDriverCheckBoxes();
-    ResetCurResponseFileInfo();
-    SetOLayCheckBoxStatus(0, 1);
-    SetCurMicNum(1);
-    SetScreenArea(PARTSCREEN);
+    const ERR Result = ResetProjectState(RESET_NEWPROJECT);
     PutPlottingAreaMenuInStep(PARTSCREEN);
-    SetCurGraphType(0);
-    ShowIfFailed(hWnd, FreeAllMemoryForDrivers());
-    ResetOverlays();
-    ResetCurDriverCount();
-    SetDriverInFocus(1);
+    ShowIfFailed(hWnd, Result);
 }
 
 void NewProject(HWND hWnd) {
@@ -385,7 +376,7 @@ void ExportDriverCommand(HWND hWnd) {
     if (GetDriverSlotStatus(Driver) == 1)
         ShowUnlessCancelled(hWnd, ExportDriverToFile(hWnd, GetDriverInfoHndl(Driver)));
     else
-        StdErr(hWnd, 21);
+        StdErr(hWnd, ERR_EMPTYDRIVERSLOT);
 }
 
 void EditDriverCommand(HWND hWnd) {
@@ -404,12 +395,18 @@ void DeleteDriverCommand(HWND hWnd) {
             DeleteDriver(Driver);
         }
     } else {
-        StdErr(hWnd, 21);
+        StdErr(hWnd, ERR_EMPTYDRIVERSLOT);
     }
     RepaintDriverViews();
 }
 
-ERR CalculateForPlot(UINT uCommand) {
+// The engine's host while a plot command calculates: progress in the Drivers pane's status box,
+// which reads "" after a success and keeps the last text after a failure.
+void ShowCalcProgress(const char* lpszText) { SetWindowText(GetCalcStatusWndHndl(), lpszText); }
+
+constexpr ENGINEHOST StatusBoxHost = {ShowCalcProgress};
+
+ERR RunCalculation(UINT uCommand) {
     switch (uCommand) {
         case IDM_PLOTAMPRESP: return CalcFreqResp(1);
         case IDM_PLOTPHASERESP: return CalcFreqResp(2);
@@ -418,11 +415,20 @@ ERR CalculateForPlot(UINT uCommand) {
     }
 }
 
+// The host is the status box for this calculation only: anything else that runs the engine
+// shows nothing there.
+ERR CalculateForPlot(UINT uCommand) {
+    SetEngineHost(&StatusBoxHost);
+    const ERR Result = RunCalculation(uCommand);
+    SetEngineHost(nullptr);
+    return Result;
+}
+
 void PlotCommand(HWND hWnd, UINT uCommand) {
     static constexpr DWORD GraphTypes[] = {1, 2, 4, 8};
     const DWORD dwType = GraphTypes[uCommand - IDM_PLOTAMPRESP];
     if (GetCurDriverCount() == 0 || !AreThereAnyDriversOn()) {
-        StdErr(hWnd, 205);
+        StdErr(hWnd, ERR_NODRIVERSON);
         return;
     }
     hCursor = LoadCursor(0, IDC_WAIT);
@@ -452,7 +458,7 @@ void PlotSelectedGraphs(HWND hWnd) {
         if (hGraphInfo == 0 || !GetOLayCheckBoxStatus(Graph)) continue;
         const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
         if (lpGraphInfo == nullptr) {
-            StdErr(hWnd, 203);
+            StdErr(hWnd, ERR_GRAPHLOCK);
             return;
         }
         SetCurGraphType(lpGraphInfo->dwType);
@@ -476,7 +482,7 @@ void RunSetupDialog(HWND hWnd, const char* lpszTemplate, DLGPROC lpfnDlgProc) {
 void DeleteOverlayCommand(HWND hWnd) {
     const UINT OLay = GetOLayInFocus();
     if (OLay != 0) DeleteOverlay(OLay);
-    else StdErr(hWnd, 223);
+    else StdErr(hWnd, ERR_EMPTYGRAPH);
     InvalidateRect(hOlayWnd, nullptr, TRUE);
 }
 
@@ -500,7 +506,7 @@ void ImportOverlayCommand(HWND hWnd) {
 void ExportGraphCommand(HWND hWnd) {
     const HGLOBAL hGraphInfo = GetGraphInfoHndl(GetOLayInFocus());
     if (hGraphInfo != 0) ShowUnlessCancelled(hWnd, ExportGraphToFile(hWnd, hGraphInfo));
-    else StdErr(hWnd, 223);
+    else StdErr(hWnd, ERR_EMPTYGRAPH);
 }
 
 void PrintGraphCommand(HWND hWnd) {
@@ -643,7 +649,7 @@ int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int
 LRESULT MAINWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
     switch (unMessage) {
         case WM_CREATE:
-            if (bFirstTime) CreateMainWnd(hWnd, reinterpret_cast<const CREATESTRUCT*>(lParam)->hInstance);
+            if (bMainWndPending) CreateMainWnd(hWnd, reinterpret_cast<const CREATESTRUCT*>(lParam)->hInstance);
             return 0;
         case WM_PAINT: PaintMainWnd(hWnd); return 0;
         case WM_KEYDOWN: KeyDownInMainWnd(wParam); return 0;
@@ -692,7 +698,8 @@ LRESULT PRJWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             if (const UINT uCommand = GetPlotButtonCommand(wParam)) {
                 SendMessage(GetMainWndHndl(), WM_COMMAND, uCommand, 0);
-            } else if (wParam == 100) {
+            } else if (wParam == IDC_PANECHECKBOX) {
+                StoreCheckBoxClick(LOWORD(lParam));
                 // A driver check box took the focus; the main window's keys need it back.
                 SetFocus(GetMainWndHndl());
             }
@@ -728,6 +735,9 @@ LRESULT OLAYWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
             ReleaseDC(hWnd, hDC);
             return 0;
         }
+        case WM_COMMAND:
+            if (wParam == IDC_PANECHECKBOX) StoreCheckBoxClick(LOWORD(lParam));
+            return 0;
         case WM_DESTROY:
             FreeOLayWndResources(hWnd);
             bOlayFirstTime = 1;

@@ -5,6 +5,7 @@
 
 #include "include/baffle.h"
 #include "platform/windows.h"
+#include "resources/control_ids.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ constexpr PLOTBUTTON PlotButtons[] = {
     {128, 66, "PlotOffIcon", "PlotOnIcon", IDM_PLOTSELECTED},
 };
 constexpr size_t PLOTBUTTONCOUNT = std::size(PlotButtons);
-
-constexpr UINT CHECKBOXID = 100;
 
 // The calculation status box beside the buttons.
 constexpr int STATUSLEFT = 160;
@@ -155,7 +154,7 @@ ERR CreatePrjWndControls(HWND hWnd) {
         const int y = static_cast<int>((Driver - 1) * (H - 32.0) / 8.0 + 32.0);
         const int Width = static_cast<int>(H / 14.0 + 2.0);
         const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 2, y, Width, 16,
-                                       hWnd, CHECKBOXID, hInstance, nullptr);
+                                       hWnd, IDC_PANECHECKBOX, hInstance, nullptr);
         if (SetDriverCheckBoxWndHndl(hBox, Driver) == 0) ShowWindow(hBox, SW_SHOWNORMAL);
     }
 
@@ -199,8 +198,20 @@ UINT GetPlotButtonCommand(UINT ControlId) {
     return 0;
 }
 
+ERR StoreCheckBoxClick(HWND hBox) {
+    if (hBox == 0) return 0;
+    // An auto check box has already turned over when its click arrives: what it shows now is
+    // what the user asked for.
+    const BOOL bOn = SendMessage(hBox, BM_GETCHECK, 0, 0) != 0;
+    for (UINT Driver = 1; Driver <= DRIVERS; ++Driver)
+        if (GetDriverCheckBoxWndHndl(Driver) == hBox) return SetDriverCheckBoxStatus(Driver, bOn);
+    for (UINT OLay = 0; OLay <= MAXOVERLAYS; ++OLay)
+        if (GetOLayCheckBoxWndHndl(OLay) == hBox) return SetOLayCheckBoxStatus(OLay, bOn);
+    return 0;
+}
+
 ERR DrawPlotButtonFace(const tagDRAWITEMSTRUCT* lpDrawItem) {
-    if (lpDrawItem == nullptr) return 1;
+    if (lpDrawItem == nullptr) return ERR_NOTHINGTODO;
     for (size_t n = 0; n < PLOTBUTTONCOUNT; ++n) {
         if (PlotButtons[n].uControlId != lpDrawItem->CtlID) continue;
         // The button draws nothing itself: the icon window lying on it is its face.
@@ -209,7 +220,7 @@ ERR DrawPlotButtonFace(const tagDRAWITEMSTRUCT* lpDrawItem) {
         ShowWindow(hPlotIcons[n][bPressed ? 1 : 0], SW_SHOWNORMAL);
         return 0;
     }
-    return 1;
+    return ERR_NOTHINGTODO;  // another control's item
 }
 
 HWND GetPlotButtonIconWnd(UINT ControlId, BOOL bPressed) {
@@ -236,7 +247,7 @@ ERR CreateOLayWndControls(HWND hWnd) {
         const int y = static_cast<int>(static_cast<int>(OLay * H) / static_cast<double>(OLAYLINES) + 2.0);
         const int Size = static_cast<int>(H / 12.0);
         const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 2, y, Size, Size,
-                                       hWnd, CHECKBOXID, hInstance, nullptr);
+                                       hWnd, IDC_PANECHECKBOX, hInstance, nullptr);
         if (SetOLayCheckBoxWndHndl(hBox, OLay) == 0) ShowWindow(hBox, SW_SHOWNORMAL);
     }
 

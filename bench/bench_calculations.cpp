@@ -2,8 +2,8 @@
 // switched on; the frequency response averaged over -90..90 degrees (37 angles); one averaged
 // polar curve over the whole band (118 steps) and eight of them; the directivity at high
 // resolution (91 angles). The budget is 5 ms for each on one core. Runs without a display: the
-// layer is started offscreen with a hidden host window holding the calculation status box and
-// the driver check boxes, as the driver pane holds them.
+// layer is started offscreen with a hidden host window holding the driver check boxes, as the
+// driver pane holds them. The calculations report their progress to the null host.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,10 +66,6 @@ bool SetUpEightDriverProject() {
     const HWND hHost = CreateWindow("BenchHost", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400, 0, 0,
                                     PLATFORM_HINSTANCE, nullptr);
     if (hHost == 0) return false;
-    const HWND hStatus = CreateWindow("STATIC", "", WS_CHILD | SS_LEFT, 0, 0, 200, 20, hHost, 0,
-                                      PLATFORM_HINSTANCE, nullptr);
-    if (hStatus == 0) return false;
-    SetCalcStatusWndHndl(hStatus);
     for (unsigned d = 1; d <= DRIVERS; ++d) {
         const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 0,
                                        static_cast<int>(20 * d), 16, 16, hHost, 0,
@@ -78,10 +74,7 @@ bool SetUpEightDriverProject() {
         SetDriverCheckBoxWndHndl(hBox, d);
     }
 
-    ResetAllMics();
-    ResetPolarInfo();
-    ResetDirInfo();
-    SetCurMicNum(1);
+    if (ResetProjectState(RESET_NEWPROJECT) != 0) return false;
 
     MICINFO Mic = GetMicInfo(1);
     Mic.bSpatialAvg = 1;  // the whole half circle: 37 angles
@@ -233,7 +226,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    FreeAllMemoryForGraphs();
-    FreeAllMemoryForDrivers();
+    ResetProjectState(RESET_PROGRAMSTART);
     return 0;
 }

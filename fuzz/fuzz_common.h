@@ -50,21 +50,10 @@ inline void Check(bool Ok, const char* What) {
     if (!Ok) Fail(What);
 }
 
-// The project model as New Project leaves it, with every block freed.
+// The project model as New Project leaves it after a program start, with every block freed.
 inline void ResetModel() {
-    ResetAllMics();
-    ResetPolarInfo();
-    ResetDirInfo();
-    ResetCurResponseFileInfo();
-    SetCurMicNum(1);
-    SetBaffleHeight(1.0f);
-    SetBaffleWidth(0.5f);
-    Check(FreeAllMemoryForDrivers() == 0, "drivers freed");
-    Check(FreeDriverInfoHndl(TEMPDRIVER) == 0, "scratch driver freed");
-    ResetCurDriverCount();
-    ResetOverlays();
-    Check(FreeAllMemoryForGraphs() == 0, "graphs freed");
-    SetCurGraphType(0);
+    Check(ResetProjectState(RESET_PROGRAMSTART) == 0, "every block freed");
+    Check(ResetProjectState(RESET_NEWPROJECT) == 0, "a new project");
 }
 
 inline void CheckNoBlocksLeft() {

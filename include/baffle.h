@@ -21,9 +21,10 @@
 #include <cstdio>
 
 #include "platform/wintypes.h"
+#include "resources/messages.h"
 
-// 0 success, 1 cancelled by the user (never shown), else a message number of the catalogue.
-typedef uint16_t ERR;
+// ERR: 0 success, a silent result (ERR_CANCELLED, ERR_SHOWN, ERR_NOUNDO, ERR_NOTHINGTODO: all 1,
+// never shown), else a message number of the catalogue; resources/messages.h names every one.
 
 // One value of a complex response: two doubles, real part first.
 typedef std::complex<double> COMPLEX;
@@ -168,6 +169,24 @@ struct tagGRAPHINFO {
 typedef tagGRAPHINFO GRAPHINFO;
 
 // ================================================================================================
+// model/project_state.cpp: the project record
+// ================================================================================================
+// Settings, driver slots with their on/off states, the graph store and the overlays live in one
+// record behind the getters and setters below; ResetProjectState is the only way back.
+
+// What a reset puts back; the windows registered with the model stay registered either way and
+// the check boxes show the restored states. RESET_PROGRAMSTART: every value as the program
+// starts, every block freed (the scratch driver slot and the current graph too).
+// RESET_NEWPROJECT: what New and Open Project start from: the start values, with the presets,
+// setups and response band at their defaults, microphone 1 current and the current graph's
+// slot on; the baffle, the scratch slot, the current graph, the selected overlay line, the
+// overlay naming counter and the last response file name stay.
+constexpr UINT RESET_PROGRAMSTART = 0;
+constexpr UINT RESET_NEWPROJECT = 1;
+// Returns the first failure of freeing the drivers (3); the rest is reset all the same.
+ERR ResetProjectState(UINT uScope);
+
+// ================================================================================================
 // model/settings.cpp: settings store
 // ================================================================================================
 // Every setting lives in the module and travels by value. A Set that refuses a value stores
@@ -180,8 +199,8 @@ HWND GetMainWndHndl();
 ERR SetCalcStatusWndHndl(HWND hNewHndl);
 HWND GetCalcStatusWndHndl();
 
-// Baffle size in metres, 0.01..5.0 each; 40 otherwise. Starts at 1.0 high and 0.5 wide and
-// is reset by nothing.
+// Baffle size in metres, 0.01..5.0 each; 40 otherwise. Starts at 1.0 high and 0.5 wide; a new
+// project keeps it, only a reset to program start puts it back.
 ERR SetBaffleHeight(float NewHeight);
 float GetBaffleHeight();
 ERR SetBaffleWidth(float NewWidth);
@@ -221,7 +240,7 @@ ERR SetCurRespFileName(LPCSTR cFileName);
 // ================================================================================================
 // Slots 1..DRIVERS hold the drivers, packed from 1 up to the count; TEMPDRIVER is the Edit
 // Driver dialog's scratch copy. Slot numbers are plain unsigned so that a slot 0 wraps in the
-// range checks and is caught. A driver's on/off state is the check box of its slot number.
+// range checks and is caught. A driver's on/off state belongs to its slot number.
 
 // Allocates the record and its three response arrays with the defaults ("drv%u", unfiltered,
 // 80 dB); the blocks are unlocked on return. 5 occupied slot, 2/4 allocation, 3 lock failed;
@@ -237,6 +256,8 @@ UINT GetDriverSlotStatus(unsigned Driver);
 ERR DeleteDriver(unsigned Driver);
 // Frees slots 1..DRIVERS, stopping at the first failure; the scratch slot stays.
 ERR FreeAllMemoryForDrivers();
+// Copies every field of a driver record but its three array handles, which stay the target's.
+void CopyDriverRecord(DRIVERINFO* lpTo, const DRIVERINFO* lpFrom);
 // Copies the scratch slot's record fields and array contents into Driver's own blocks (the
 // handles stay). 3 when a record cannot be locked, 101 when an array cannot; a failure
 // changes nothing.
@@ -259,9 +280,11 @@ UINT GetDriverInFocus();
 // 1 when DriverSelect (1..DRIVERS) has the focus.
 UINT GetDriverSelectStatus(unsigned DriverSelect);
 
-// The check box controls registered by the driver pane (never 0); states are read and set with
-// BM_GETCHECK / BM_SETCHECK. An unregistered slot reads as off.
+// The on/off states are kept in the model. The driver pane registers a check box per slot (never
+// 0), which is set to show the state; the pane writes a click back with SetDriverCheckBoxStatus.
 ERR SetDriverCheckBoxWndHndl(HWND hNewWndHndl, unsigned Driver);
+// The registered box of a slot, 0 for none.
+HWND GetDriverCheckBoxWndHndl(unsigned Driver);
 ERR SetDriverCheckBoxStatus(unsigned Driver, int Status);
 BOOL GetDriverCheckBoxStatus(unsigned Driver);
 ERR ResetAllDriverCheckBoxes();
@@ -299,8 +322,8 @@ ERR FreeAllMemoryForGraphs();
 // ================================================================================================
 // model/overlays.cpp: overlays
 // ================================================================================================
-// Overlays fill graph slots 1..GetOverlayCount() without gaps. A slot's on/off state is its
-// check box in the overlay pane and stays with the slot when graphs move.
+// Overlays fill graph slots 1..GetOverlayCount() without gaps. A slot's on/off state, shown
+// by its check box in the overlay pane, stays with the slot when graphs move.
 
 // The overlay pane shows one line per graph slot, 0..MAXOVERLAYS, over 1000 logical units of
 // height: line k runs from k * OLAYPOINTSPERLINE to (k + 1) * OLAYPOINTSPERLINE (truncated).
@@ -324,8 +347,11 @@ ERR SaveCurrentGraphAsOverlay();
 // above it down one slot; their check box states stay with the slots. An empty slot: no change.
 ERR DeleteOverlay(UINT Overlay);
 
-// OLay 0..MAXOVERLAYS (asserted); the handle is never 0 (asserted).
+// OLay 0..MAXOVERLAYS (asserted); the handle is never 0 (asserted). The states are kept in the
+// model; a registered box shows its slot's state and the overlay pane writes a click back.
 ERR SetOLayCheckBoxWndHndl(HWND hNewWndHndl, UINT OLay);
+// The registered box of a slot, 0 for none.
+HWND GetOLayCheckBoxWndHndl(UINT OLay);
 ERR SetOLayCheckBoxStatus(UINT OLay, int Status);
 BOOL GetOLayCheckBoxStatus(UINT OLay);
 // Unchecks slots 1..MAXOVERLAYS.
@@ -354,6 +380,9 @@ ERR PaintOLayTextLine(HDC hDC, UINT OLay, BOOL Highlight);
 
 // Frequency of bin Bin in Hz, 32-bit; bins above 255 extrapolate the grid.
 float GetBinFreq(DWORD Bin);
+// The same at a fractional bin position (the polar curves' steps): GetBinFreq(Bin) ==
+// GetGridFreq(Bin) for every bin.
+float GetGridFreq(float Position);
 // The bin nearest to Freq, always 0..255 (ties go to the lower bin; 0 for Freq <= 0 or NaN).
 DWORD GetNearestFreqBinToFreq(float Freq);
 // Off-axis angle of MicPos seen from DriverPos, degrees, -90..90 (negative behind the driver).
@@ -419,10 +448,26 @@ void SetEngineVectorUnits(bool On);
 // ================================================================================================
 // Each frees the current graph (slot 0) first and builds it anew from the settings and every
 // switched-on driver (1..GetCurDriverCount() whose check box is on; such a slot must hold a
-// driver, asserted). Progress goes into the calculation status box, which reads "" after a
-// success and keeps the last progress text after a failure. On any failure slot 0 is empty and
-// nothing stays locked or allocated: 201..204 from the graph store, 203 graph record, 200 a data
-// set or working block, 3 a driver record, 101 a driver's total response.
+// driver, asserted). Progress goes to the engine's host (below), which is told "" after a
+// success and nothing more after a failure, so a status box keeps the last progress text. On
+// any failure slot 0 is empty and nothing stays locked or allocated: 201..204 from the graph
+// store, 203 graph record, 200 a data set or working block, 3 a driver record, 101 a driver's
+// total response. The calculations read the model only and call no window function.
+
+// Whoever runs the calculations tells them where progress goes: the main window shows it in
+// its calculation status box; tools, benchmarks, fuzzers and tests leave the null host, which
+// shows nothing.
+struct tagENGINEHOST {
+    // "Driver: 2", "Curve: 1 , Driver: 3" or "Angle: -15.0 , Driver: 1" as each switched-on
+    // driver is taken up; "" once the graph is complete. The text lasts only for the call.
+    void (*ShowProgress)(const char* lpszText);
+};
+typedef tagENGINEHOST ENGINEHOST;
+extern const ENGINEHOST NullEngineHost;
+// The host of the calculations that follow, kept until set again; nullptr (and the start
+// value) is the null host. The host must outlive its use; ShowProgress is never null (asserted).
+void SetEngineHost(const ENGINEHOST* lpHost);
+const ENGINEHOST* GetEngineHost();
 
 // RespType 1: level in dB of each bin at the current microphone preset (fMin/fMax set);
 // 2: phase in degrees, -180..180, with the preset's distance plus offset taken off (fMin/fMax
@@ -834,6 +879,9 @@ ERR PaintDriverTextLine(HDC hDC, UINT Driver, BOOL Highlight);
 ERR CreatePrjWndControls(HWND hWnd);
 // The command (IDM_PLOT*) of a plot button's control number (62..66), 0 for any other number.
 UINT GetPlotButtonCommand(UINT ControlId);
+// A click on a check box of either pane (hBox, from the box's WM_COMMAND): the state the box
+// now shows becomes its slot's on/off state. A window that is no registered box changes nothing.
+ERR StoreCheckBoxClick(HWND hBox);
 // WM_DRAWITEM of a plot button: shows the pressed icon while it is held, else the up icon.
 // 0; 1 when lpDrawItem is not one of the plot buttons.
 struct tagDRAWITEMSTRUCT;

@@ -1,10 +1,11 @@
 // Driver slots: the eight driver records with their response arrays, the scratch slot of the
-// Edit Driver dialog, the driver count, the driver in focus and the on/off check boxes.
+// Edit Driver dialog, the driver count, the driver in focus and the drivers' on/off states with
+// the check boxes that show them, all kept in the project record.
 #include <cstdio>
-#include <cstring>
 
 #include "include/baffle.h"
 #include "include/valuebounds.h"
+#include "model/project_state.h"
 #include "platform/windows.h"
 
 // The checks compare 16-bit handles with NULL, as their texts read; the compiler's NULL is a
@@ -12,12 +13,6 @@
 #pragma GCC diagnostic ignored "-Wpointer-arith"
 
 namespace {
-
-// ---- Module state, with the values it has at program start ------------------------------------
-HGLOBAL DriverInfoHndl[TEMPDRIVER] = {};           // slot n is element n - 1
-HWND hDriverCheckBoxWndHndl[DRIVERS] = {};         // check box of slot n is element n - 1
-UINT CurDriverCount = 0;
-UINT DriverInFocus = 1;
 
 // One complex response array: a value per frequency bin.
 constexpr DWORD RESPONSEBYTES = FREQDIVISIONS * sizeof(COMPLEX);
@@ -45,15 +40,15 @@ void CheckCheckBoxSlot(unsigned Driver) { QV_ASSERT((Driver - 1) < DRIVERS); }
 
 ERR AllocNewDriverInfoHndl(unsigned Driver) {
     CheckDriverSlot(Driver);
-    if (DriverInfoHndl[Driver - 1] != 0) return 5;
+    if (ProjectState.DriverInfoHndl[Driver - 1] != 0) return ERR_DRIVERNOTFREE;
 
     // Zero-filled, so that no byte of a new record or array is left undefined.
     const HGLOBAL hDriverInfo = GlobalAlloc(GHND, sizeof(DRIVERINFO));
-    if (hDriverInfo == 0) return 2;
+    if (hDriverInfo == 0) return ERR_DRIVERALLOC;
     auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
     if (lpDriverInfo == nullptr) {
         GlobalFree(hDriverInfo);
-        return 3;
+        return ERR_DRIVERLOCK;
     }
 
     HGLOBAL hResp[3] = {};  // crossover, driver, total
@@ -64,7 +59,7 @@ ERR AllocNewDriverInfoHndl(unsigned Driver) {
                 if (hObtained != 0) GlobalFree(hObtained);
             GlobalUnlock(hDriverInfo);
             GlobalFree(hDriverInfo);
-            return 4;
+            return ERR_RESPALLOC;
         }
     }
 
@@ -85,16 +80,16 @@ ERR AllocNewDriverInfoHndl(unsigned Driver) {
     lpDriverInfo->hTotalFreqResp = hResp[2];
 
     GlobalUnlock(hDriverInfo);
-    DriverInfoHndl[Driver - 1] = hDriverInfo;
+    ProjectState.DriverInfoHndl[Driver - 1] = hDriverInfo;
     return 0;
 }
 
 ERR FreeDriverInfoHndl(unsigned Driver) {
     CheckDriverSlot(Driver);
-    const HGLOBAL hDriverInfo = DriverInfoHndl[Driver - 1];
+    const HGLOBAL hDriverInfo = ProjectState.DriverInfoHndl[Driver - 1];
     if (hDriverInfo == 0) return 0;
     auto* lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(hDriverInfo));
-    if (lpDriverInfo == nullptr) return 3;
+    if (lpDriverInfo == nullptr) return ERR_DRIVERLOCK;
     for (HGLOBAL* h : {&lpDriverInfo->hXOverFreqResp, &lpDriverInfo->hDriverFreqResp,
                        &lpDriverInfo->hTotalFreqResp}) {
         if (*h != 0) GlobalFree(*h);
@@ -102,32 +97,32 @@ ERR FreeDriverInfoHndl(unsigned Driver) {
     }
     GlobalUnlock(hDriverInfo);
     GlobalFree(hDriverInfo);
-    DriverInfoHndl[Driver - 1] = 0;
+    ProjectState.DriverInfoHndl[Driver - 1] = 0;
     return 0;
 }
 
 HGLOBAL GetDriverInfoHndl(unsigned Driver) {
     CheckDriverSlot(Driver);
-    return DriverInfoHndl[Driver - 1];
+    return ProjectState.DriverInfoHndl[Driver - 1];
 }
 
 UINT GetDriverSlotStatus(unsigned Driver) {
     CheckDriverSlot(Driver);
-    return DriverInfoHndl[Driver - 1] != 0 ? 1 : 0;
+    return ProjectState.DriverInfoHndl[Driver - 1] != 0 ? 1 : 0;
 }
 
 ERR DeleteDriver(unsigned Driver) {
     // The shift below only makes sense for a real slot; the scratch slot is never deleted.
     CheckCheckBoxSlot(Driver);
-    if (DriverInfoHndl[Driver - 1] == 0) return 0;
+    if (ProjectState.DriverInfoHndl[Driver - 1] == 0) return 0;
     FreeDriverInfoHndl(Driver);
-    for (unsigned n = Driver; n < CurDriverCount; ++n) {
-        DriverInfoHndl[n - 1] = DriverInfoHndl[n];
-        DriverInfoHndl[n] = 0;
+    for (unsigned n = Driver; n < ProjectState.CurDriverCount; ++n) {
+        ProjectState.DriverInfoHndl[n - 1] = ProjectState.DriverInfoHndl[n];
+        ProjectState.DriverInfoHndl[n] = 0;
         SetDriverCheckBoxStatus(n, GetDriverCheckBoxStatus(n + 1));
     }
-    SetDriverCheckBoxStatus(CurDriverCount, 0);
-    --CurDriverCount;
+    SetDriverCheckBoxStatus(ProjectState.CurDriverCount, 0);
+    --ProjectState.CurDriverCount;
     return 0;
 }
 
@@ -139,20 +134,37 @@ ERR FreeAllMemoryForDrivers() {
     return 0;
 }
 
+void CopyDriverRecord(DRIVERINFO* lpTo, const DRIVERINFO* lpFrom) {
+    // Each slot owns its arrays: only what they hold may be copied, never the handles.
+    const HGLOBAL hXOver = lpTo->hXOverFreqResp;
+    const HGLOBAL hDriver = lpTo->hDriverFreqResp;
+    const HGLOBAL hTotal = lpTo->hTotalFreqResp;
+    *lpTo = *lpFrom;
+    lpTo->hXOverFreqResp = hXOver;
+    lpTo->hDriverFreqResp = hDriver;
+    lpTo->hTotalFreqResp = hTotal;
+    // The texts are shown and written as C strings; a damaged record must not pass on an
+    // unterminated one.
+    lpTo->cName[sizeof lpTo->cName - 1] = '\0';
+    lpTo->cXOverImpTitle[sizeof lpTo->cXOverImpTitle - 1] = '\0';
+    lpTo->cDriverImpTitle[sizeof lpTo->cDriverImpTitle - 1] = '\0';
+}
+
 ERR CopyTempDriverInfoToDriver(unsigned Driver) {
     CheckDriverSlot(Driver);
+    const HGLOBAL* const DriverInfoHndl = ProjectState.DriverInfoHndl;
     QV_ASSERT(DriverInfoHndl[TEMPDRIVER - 1] != NULL);
     // The scratch slot onto itself: nothing to copy, and locking it twice is not allowed.
     if (Driver == TEMPDRIVER) return 0;
 
-    const HGLOBAL hTarget = DriverInfoHndl[Driver - 1];
-    const HGLOBAL hTemp = DriverInfoHndl[TEMPDRIVER - 1];
+    const HGLOBAL hTarget = ProjectState.DriverInfoHndl[Driver - 1];
+    const HGLOBAL hTemp = ProjectState.DriverInfoHndl[TEMPDRIVER - 1];
     auto* lpTarget = static_cast<DRIVERINFO*>(GlobalLock(hTarget));
-    if (lpTarget == nullptr) return 3;
+    if (lpTarget == nullptr) return ERR_DRIVERLOCK;
     auto* lpTemp = static_cast<DRIVERINFO*>(GlobalLock(hTemp));
     if (lpTemp == nullptr) {
         GlobalUnlock(hTarget);
-        return 3;
+        return ERR_DRIVERLOCK;
     }
 
     // Lock all six arrays before anything is written, so that a failed lock leaves the driver
@@ -166,24 +178,13 @@ ERR CopyTempDriverInfoToDriver(unsigned Driver) {
     ERR Result = 0;
     for (int i = 0; i < 3 && Result == 0; ++i) {
         lpFrom[i] = static_cast<const COMPLEX*>(GlobalLock(hFrom[i]));
-        if (lpFrom[i] == nullptr) Result = 101;
-        else if ((lpTo[i] = static_cast<COMPLEX*>(GlobalLock(hTo[i]))) == nullptr) Result = 101;
+        if (lpFrom[i] == nullptr) Result = ERR_RESPLOCK;
+        else if ((lpTo[i] = static_cast<COMPLEX*>(GlobalLock(hTo[i]))) == nullptr)
+            Result = ERR_RESPLOCK;
     }
 
     if (Result == 0) {
-        std::memcpy(lpTarget->cName, lpTemp->cName, sizeof lpTarget->cName);
-        std::memcpy(lpTarget->cXOverImpTitle, lpTemp->cXOverImpTitle,
-                    sizeof lpTarget->cXOverImpTitle);
-        std::memcpy(lpTarget->cDriverImpTitle, lpTemp->cDriverImpTitle,
-                    sizeof lpTarget->cDriverImpTitle);
-        lpTarget->posPosition = lpTemp->posPosition;
-        lpTarget->diamDiameter = lpTemp->diamDiameter;
-        lpTarget->fRelEfficiency = lpTemp->fRelEfficiency;
-        lpTarget->filtXOverLo = lpTemp->filtXOverLo;
-        lpTarget->filtXOverHi = lpTemp->filtXOverHi;
-        lpTarget->filtDriverLo = lpTemp->filtDriverLo;
-        lpTarget->filtDriverHi = lpTemp->filtDriverHi;
-        lpTarget->dwFlags = lpTemp->dwFlags;
+        CopyDriverRecord(lpTarget, lpTemp);
         for (int i = 0; i < 3; ++i)
             for (int Bin = 0; Bin < FREQDIVISIONS; ++Bin) lpTo[i][Bin] = lpFrom[i][Bin];
     }
@@ -198,7 +199,7 @@ ERR CopyTempDriverInfoToDriver(unsigned Driver) {
 }
 
 ERR ClearTempDriverInfoHndl() {
-    DriverInfoHndl[TEMPDRIVER - 1] = 0;
+    ProjectState.DriverInfoHndl[TEMPDRIVER - 1] = 0;
     return 0;
 }
 
@@ -213,56 +214,70 @@ ERR CheckFilterInfo(FILTER Filter) {
 
 // ---- Count and focus ----------------------------------------------------------------------------
 
-UINT GetCurDriverCount() { return CurDriverCount; }
+UINT GetCurDriverCount() { return ProjectState.CurDriverCount; }
 
 ERR IncCurDriverCount() {
-    if (CurDriverCount >= DRIVERS) return 6;
-    ++CurDriverCount;
+    if (ProjectState.CurDriverCount >= DRIVERS) return ERR_DRIVERSFULL;
+    ++ProjectState.CurDriverCount;
     return 0;
 }
 
 ERR DecCurDriverCount() {
-    if (CurDriverCount == 0) return 7;
-    --CurDriverCount;
+    if (ProjectState.CurDriverCount == 0) return ERR_NODRIVERSOPEN;
+    --ProjectState.CurDriverCount;
     return 0;
 }
 
 ERR ResetCurDriverCount() {
-    CurDriverCount = 0;
+    ProjectState.CurDriverCount = 0;
     return 0;
 }
 
 ERR SetDriverInFocus(unsigned Driver) {
-    if (Driver < 1 || Driver > DRIVERS) return 20;
-    DriverInFocus = static_cast<UINT>(Driver);
+    if (Driver < 1 || Driver > DRIVERS) return ERR_BADFOCUSDRIVER;
+    ProjectState.DriverInFocus = static_cast<UINT>(Driver);
     return 0;
 }
 
-UINT GetDriverInFocus() { return DriverInFocus; }
+UINT GetDriverInFocus() { return ProjectState.DriverInFocus; }
 
 UINT GetDriverSelectStatus(unsigned DriverSelect) {
     QV_ASSERT((DriverSelect - 1) < DRIVERS);
-    return DriverSelect == DriverInFocus ? 1 : 0;
+    return DriverSelect == ProjectState.DriverInFocus ? 1 : 0;
 }
 
 // ---- Check boxes ------------------------------------------------------------------------------------
 
+// The state is the record's; a box, where one is registered, only shows it.
+static void ShowDriverCheckBox(unsigned Driver) {
+    const HWND hBox = ProjectState.hDriverCheckBoxWndHndl[Driver - 1];
+    const BOOL bOn = ProjectState.bDriverOn[Driver - 1];
+    if (hBox != 0) SendMessage(hBox, BM_SETCHECK, bOn ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 ERR SetDriverCheckBoxWndHndl(HWND hNewWndHndl, unsigned Driver) {
     CheckCheckBoxSlot(Driver);
     QV_ASSERT(hNewWndHndl != NULL);
-    hDriverCheckBoxWndHndl[Driver - 1] = hNewWndHndl;
+    ProjectState.hDriverCheckBoxWndHndl[Driver - 1] = hNewWndHndl;
+    ShowDriverCheckBox(Driver);
     return 0;
+}
+
+HWND GetDriverCheckBoxWndHndl(unsigned Driver) {
+    CheckCheckBoxSlot(Driver);
+    return ProjectState.hDriverCheckBoxWndHndl[Driver - 1];
 }
 
 ERR SetDriverCheckBoxStatus(unsigned Driver, int Status) {
     CheckCheckBoxSlot(Driver);
-    SendMessage(hDriverCheckBoxWndHndl[Driver - 1], BM_SETCHECK, static_cast<WPARAM>(Status), 0);
+    ProjectState.bDriverOn[Driver - 1] = Status != 0;
+    ShowDriverCheckBox(Driver);
     return 0;
 }
 
 BOOL GetDriverCheckBoxStatus(unsigned Driver) {
     CheckCheckBoxSlot(Driver);
-    return SendMessage(hDriverCheckBoxWndHndl[Driver - 1], BM_GETCHECK, 0, 0) != 0;
+    return ProjectState.bDriverOn[Driver - 1];
 }
 
 ERR ResetAllDriverCheckBoxes() {

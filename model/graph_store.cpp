@@ -1,16 +1,13 @@
 // Graph store: the current graph and the overlay slots, each a GRAPHINFO record with its data
-// sets, and the display state (screen area, current graph type) the main window redraws from.
+// sets, and the display state (screen area, current graph type) the main window redraws from,
+// all kept in the project record.
 #include <cstdio>
 
 #include "include/baffle.h"
+#include "model/project_state.h"
 #include "platform/windows.h"
 
 namespace {
-
-// ---- Module state, with the values it has at program start ------------------------------------
-HGLOBAL GraphInfoHndl[MAXOVERLAYS + 1] = {};  // slot 0 the current graph, 1..10 the overlays
-UINT ScreenArea = PARTSCREEN;
-DWORD dwCurGraphType = 0;
 
 // Bytes of one data set: 180 angles of a polar graph, else one value per frequency bin; 0 for
 // a type that no calculation makes.
@@ -33,25 +30,25 @@ DWORD DataSetBytes(DWORD dwType) {
 
 ERR SetScreenArea(UINT NewArea) {
     QV_ASSERT((NewArea == PARTSCREEN) || (NewArea == FULLSCREEN));
-    ScreenArea = NewArea;
+    ProjectState.ScreenArea = NewArea;
     return 0;
 }
 
-UINT GetScreenArea() { return ScreenArea; }
+UINT GetScreenArea() { return ProjectState.ScreenArea; }
 
 ERR SetCurGraphType(DWORD NewType) {
-    dwCurGraphType = NewType;
+    ProjectState.dwCurGraphType = NewType;
     return 0;
 }
 
-DWORD GetCurGraphType() { return dwCurGraphType; }
+DWORD GetCurGraphType() { return ProjectState.dwCurGraphType; }
 
 // ---- Slots --------------------------------------------------------------------------------------------
 
 ERR SetupGraphInfoHndl(UINT uGraphNum, DWORD dwType, UINT uNumDataSets, DWORD dwFlags) {
     QV_ASSERT(uGraphNum <= MAXOVERLAYS);
     QV_ASSERT((uNumDataSets > 0) && (uNumDataSets <= MAXDATASETS));
-    if (GraphInfoHndl[uGraphNum] != 0) return 201;
+    if (ProjectState.GraphInfoHndl[uGraphNum] != 0) return ERR_GRAPHNOTFREE;
 
     // Checked before anything is allocated, so that nothing is held when it fails.
     const DWORD BytesToAllocPerDataSet = DataSetBytes(dwType);
@@ -59,11 +56,11 @@ ERR SetupGraphInfoHndl(UINT uGraphNum, DWORD dwType, UINT uNumDataSets, DWORD dw
 
     // Zero-filled: a name the creator has not written yet reads as empty, not as garbage.
     const HGLOBAL hGraphInfo = GlobalAlloc(GHND, sizeof(GRAPHINFO));
-    if (hGraphInfo == 0) return 202;
+    if (hGraphInfo == 0) return ERR_GRAPHALLOC;
     auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
     if (lpGraphInfo == nullptr) {
         GlobalFree(hGraphInfo);
-        return 203;
+        return ERR_GRAPHLOCK;
     }
 
     if (uGraphNum == 0)
@@ -85,28 +82,28 @@ ERR SetupGraphInfoHndl(UINT uGraphNum, DWORD dwType, UINT uNumDataSets, DWORD dw
             for (UINT k = 0; k < n; ++k) GlobalFree(lpGraphInfo->hDataSet[k]);
             GlobalUnlock(hGraphInfo);
             GlobalFree(hGraphInfo);
-            return 204;
+            return ERR_DATASETALLOC;
         }
         lpGraphInfo->fCurveInfo[n][0] = 0.0f;
         lpGraphInfo->fCurveInfo[n][1] = 0.0f;
     }
 
     GlobalUnlock(hGraphInfo);
-    GraphInfoHndl[uGraphNum] = hGraphInfo;
+    ProjectState.GraphInfoHndl[uGraphNum] = hGraphInfo;
     return 0;
 }
 
 ERR FreeGraphInfoHndl(UINT uGraphNum) {
     QV_ASSERT(uGraphNum <= MAXOVERLAYS);
-    const HGLOBAL hGraphInfo = GraphInfoHndl[uGraphNum];
+    const HGLOBAL hGraphInfo = ProjectState.GraphInfoHndl[uGraphNum];
     if (hGraphInfo == 0) return 0;
     auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
     if (lpGraphInfo == nullptr) {
         // The data sets cannot be reached without the record; the slot is emptied all the same
         // so that it can be used again.
         GlobalFree(hGraphInfo);
-        GraphInfoHndl[uGraphNum] = 0;
-        return 203;
+        ProjectState.GraphInfoHndl[uGraphNum] = 0;
+        return ERR_GRAPHLOCK;
     }
     QV_ASSERT(lpGraphInfo->uNumDataSets <= MAXDATASETS);
     for (UINT n = 0; n < lpGraphInfo->uNumDataSets; ++n) {
@@ -115,23 +112,23 @@ ERR FreeGraphInfoHndl(UINT uGraphNum) {
     }
     GlobalUnlock(hGraphInfo);
     GlobalFree(hGraphInfo);
-    GraphInfoHndl[uGraphNum] = 0;
+    ProjectState.GraphInfoHndl[uGraphNum] = 0;
     return 0;
 }
 
 ERR CopyGraphHndlToHndl(UINT From, UINT To) {
     QV_ASSERT(From <= MAXOVERLAYS);
     QV_ASSERT(To <= MAXOVERLAYS);
-    if (GraphInfoHndl[From] == 0) return 220;
-    if (GraphInfoHndl[To] != 0) return 221;
-    GraphInfoHndl[To] = GraphInfoHndl[From];
-    GraphInfoHndl[From] = 0;
+    if (ProjectState.GraphInfoHndl[From] == 0) return ERR_OLAYSLOTEMPTY;
+    if (ProjectState.GraphInfoHndl[To] != 0) return ERR_OLAYSLOTTAKEN;
+    ProjectState.GraphInfoHndl[To] = ProjectState.GraphInfoHndl[From];
+    ProjectState.GraphInfoHndl[From] = 0;
     return 0;
 }
 
 HGLOBAL GetGraphInfoHndl(UINT uGraphNum) {
     QV_ASSERT(uGraphNum <= MAXOVERLAYS);
-    return GraphInfoHndl[uGraphNum];
+    return ProjectState.GraphInfoHndl[uGraphNum];
 }
 
 ERR FreeAllMemoryForGraphs() {

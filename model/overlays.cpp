@@ -1,9 +1,11 @@
 // Overlays: the overlay count and naming, saving and deleting overlays in the graph store, the
-// on/off check box of every graph slot, the selected line and the lines of the overlay pane.
+// on/off state of every graph slot with the check box that shows it, the selected line and the
+// lines of the overlay pane. The values are kept in the project record.
 #include <cstdio>
 #include <cstring>
 
 #include "include/baffle.h"
+#include "model/project_state.h"
 #include "platform/windows.h"
 
 // The checks compare 16-bit handles with NULL, as their texts read; the compiler's NULL is a
@@ -11,12 +13,6 @@
 #pragma GCC diagnostic ignored "-Wpointer-arith"
 
 namespace {
-
-// ---- Module state, with the values it has at program start ------------------------------------
-UINT OverlayCount = 0;       // overlays occupy graph slots 1..OverlayCount
-UINT TotalOverlayCount = 0;  // overlays saved in this run; numbers their names, never reused
-UINT OLayInFocus = 1;
-HWND hOLayCheckBoxWndHndl[MAXOVERLAYS + 1] = {};
 
 // Line colours of the overlay pane.
 constexpr COLORREF HIGHLIGHTTEXT = RGB(255, 255, 255);
@@ -41,22 +37,23 @@ int OLayLineTop(UINT OLay) { return static_cast<int>(OLay * OLAYPOINTSPERLINE); 
 
 // ---- Count ------------------------------------------------------------------------------------------
 
-UINT GetOverlayCount() { return OverlayCount; }
+UINT GetOverlayCount() { return ProjectState.OverlayCount; }
 
 ERR IncOverlayCount() {
-    if (OverlayCount >= MAXOVERLAYS) return 222;
-    ++OverlayCount;
+    if (ProjectState.OverlayCount >= MAXOVERLAYS) return ERR_OLAYSFULL;
+    ++ProjectState.OverlayCount;
     return 0;
 }
 
 ERR DecOverlayCount() {
+    UINT& OverlayCount = ProjectState.OverlayCount;
     --OverlayCount;
     QV_ASSERT(OverlayCount <= MAXOVERLAYS);
     return 0;
 }
 
 ERR ResetOverlays() {
-    OverlayCount = 0;
+    ProjectState.OverlayCount = 0;
     for (UINT OLay = 1; OLay <= MAXOVERLAYS; ++OLay) {
         // A record that cannot be locked is freed regardless; there is nothing else to do.
         FreeGraphInfoHndl(OLay);
@@ -66,17 +63,17 @@ ERR ResetOverlays() {
 }
 
 ERR SaveCurrentGraphAsOverlay() {
-    if (OverlayCount >= MAXOVERLAYS) return 222;
-    const ERR Result = CopyGraphHndlToHndl(0, OverlayCount + 1);
+    if (ProjectState.OverlayCount >= MAXOVERLAYS) return ERR_OLAYSFULL;
+    const ERR Result = CopyGraphHndlToHndl(0, ProjectState.OverlayCount + 1);
     if (Result != 0) return Result;
-    ++OverlayCount;
-    ++TotalOverlayCount;
+    ++ProjectState.OverlayCount;
+    ++ProjectState.TotalOverlayCount;
 
-    const HGLOBAL hGraphInfo = GetGraphInfoHndl(OverlayCount);
+    const HGLOBAL hGraphInfo = GetGraphInfoHndl(ProjectState.OverlayCount);
     auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) return 203;
+    if (lpGraphInfo == nullptr) return ERR_GRAPHLOCK;
     std::snprintf(lpGraphInfo->cName, sizeof lpGraphInfo->cName, "Overlay%u",
-                  static_cast<unsigned>(TotalOverlayCount));
+                  static_cast<unsigned>(ProjectState.TotalOverlayCount));
     GlobalUnlock(hGraphInfo);
     return 0;
 }
@@ -87,29 +84,43 @@ ERR DeleteOverlay(UINT Overlay) {
     if (GetGraphInfoHndl(Overlay) == 0) return 0;
     FreeGraphInfoHndl(Overlay);
     SetOLayCheckBoxStatus(Overlay, 0);
-    for (UINT n = Overlay; n < OverlayCount; ++n) CopyGraphHndlToHndl(n + 1, n);
-    --OverlayCount;
+    for (UINT n = Overlay; n < ProjectState.OverlayCount; ++n) CopyGraphHndlToHndl(n + 1, n);
+    --ProjectState.OverlayCount;
     return 0;
 }
 
 // ---- Check boxes ------------------------------------------------------------------------------------
 
+// The state is the record's; a box, where one is registered, only shows it.
+static void ShowOLayCheckBox(UINT OLay) {
+    const HWND hBox = ProjectState.hOLayCheckBoxWndHndl[OLay];
+    const BOOL bOn = ProjectState.bOLayOn[OLay];
+    if (hBox != 0) SendMessage(hBox, BM_SETCHECK, bOn ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 ERR SetOLayCheckBoxWndHndl(HWND hNewWndHndl, UINT OLay) {
     QV_ASSERT(OLay <= MAXOVERLAYS);
     QV_ASSERT(hNewWndHndl != NULL);
-    hOLayCheckBoxWndHndl[OLay] = hNewWndHndl;
+    ProjectState.hOLayCheckBoxWndHndl[OLay] = hNewWndHndl;
+    ShowOLayCheckBox(OLay);
     return 0;
+}
+
+HWND GetOLayCheckBoxWndHndl(UINT OLay) {
+    QV_ASSERT(OLay <= MAXOVERLAYS);
+    return ProjectState.hOLayCheckBoxWndHndl[OLay];
 }
 
 ERR SetOLayCheckBoxStatus(UINT OLay, int Status) {
     QV_ASSERT(OLay <= MAXOVERLAYS);
-    SendMessage(hOLayCheckBoxWndHndl[OLay], BM_SETCHECK, static_cast<WPARAM>(Status), 0);
+    ProjectState.bOLayOn[OLay] = Status != 0;
+    ShowOLayCheckBox(OLay);
     return 0;
 }
 
 BOOL GetOLayCheckBoxStatus(UINT OLay) {
     QV_ASSERT(OLay <= MAXOVERLAYS);
-    return SendMessage(hOLayCheckBoxWndHndl[OLay], BM_GETCHECK, 0, 0) != 0;
+    return ProjectState.bOLayOn[OLay];
 }
 
 ERR ResetAllOLayCheckBoxes() {
@@ -126,15 +137,15 @@ BOOL AreThereAnyOLaysOn() {
 // ---- Selection and painting ------------------------------------------------------------------------
 
 ERR SetOLayInFocus(UINT OLay) {
-    OLayInFocus = OLay;
+    ProjectState.OLayInFocus = OLay;
     return 0;
 }
 
-UINT GetOLayInFocus() { return OLayInFocus; }
+UINT GetOLayInFocus() { return ProjectState.OLayInFocus; }
 
 UINT GetOLaySelectStatus(UINT OLaySelect) {
     QV_ASSERT(OLaySelect <= MAXOVERLAYS);
-    return OLaySelect == OLayInFocus ? 1 : 0;
+    return OLaySelect == ProjectState.OLayInFocus ? 1 : 0;
 }
 
 UINT WhichOLaySelected(HWND hWnd, LPARAM lParam) {
@@ -181,7 +192,7 @@ ERR PaintOLayTextLine(HDC hDC, UINT OLay, BOOL Highlight) {
             dwType = lpGraphInfo->dwType;
             GlobalUnlock(hGraphInfo);
         } else {
-            Result = 203;
+            Result = ERR_GRAPHLOCK;
         }
         // The sample is drawn with the pen the graph procedures draw the slot's curve with.
         // The current polar graph has a colour per curve, named in its legend, and the first,

@@ -163,8 +163,9 @@ LRESULT CALLBACK HostProc(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lPara
     return DefWindowProc(hWnd, unMessage, wParam, lParam);
 }
 
-// The main window the graph procedures draw on (its client area WxH) and the check boxes and
-// status box the model keeps its states in; none is ever shown.
+// The main window the graph procedures draw on (its client area WxH); it is never shown. The
+// drivers' and graphs' on/off states are the model's and need no check boxes, and the engine
+// reports its progress to the null host, so no status box is needed either.
 bool CreateHostWindows(int Width, int Height) {
     WNDCLASS wc{};
     wc.lpfnWndProc = HostProc;
@@ -188,22 +189,6 @@ bool CreateHostWindows(int Width, int Height) {
     GetClientRect(hMain, &Client);
     if (Client.right != Width || Client.bottom != Height) return false;
     SetMainWndHndl(hMain);
-    for (unsigned Driver = 1; Driver <= DRIVERS; ++Driver) {
-        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 0, 20 * Driver,
-                                       16, 16, hPane, 100, PLATFORM_HINSTANCE, nullptr);
-        if (hBox == 0) return false;
-        SetDriverCheckBoxWndHndl(hBox, Driver);
-    }
-    for (UINT OLay = 0; OLay <= MAXOVERLAYS; ++OLay) {
-        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 40, 20 * OLay,
-                                       16, 16, hPane, 100, PLATFORM_HINSTANCE, nullptr);
-        if (hBox == 0) return false;
-        SetOLayCheckBoxWndHndl(hBox, OLay);
-    }
-    const HWND hStatus = CreateWindow("STATIC", "", WS_CHILD, 80, 0, 200, 32, hPane, 0,
-                                      PLATFORM_HINSTANCE, nullptr);
-    if (hStatus == 0) return false;
-    SetCalcStatusWndHndl(hStatus);
     return true;
 }
 
@@ -211,23 +196,14 @@ bool CreateHostWindows(int Width, int Height) {
 
 // What Open Project starts from, then the file read by its reader.
 ERR ReadProject(const std::string& Path) {
-    ResetAllMics();
-    ResetPolarInfo();
-    ResetDirInfo();
-    ResetAllDriverCheckBoxes();
-    ResetCurResponseFileInfo();
-    SetOLayCheckBoxStatus(0, 1);
-    SetCurMicNum(1);
-    SetCurGraphType(0);
-    ResetOverlays();
-    ResetCurDriverCount();
-    SetDriverInFocus(1);
+    const ERR Result = ResetProjectState(RESET_NEWPROJECT);
+    if (Result != 0) return Result;
     return ReadProjectFile(Path.c_str());
 }
 
 // The plot command's calculation: the current graph in slot 0, switched on.
 ERR Calculate(DWORD dwType) {
-    if (GetCurDriverCount() == 0 || !AreThereAnyDriversOn()) return 205;
+    if (GetCurDriverCount() == 0 || !AreThereAnyDriversOn()) return ERR_NODRIVERSON;
     ERR Result = 0;
     switch (dwType) {
         case 1: Result = CalcFreqResp(1); break;
@@ -247,24 +223,26 @@ ERR Calculate(DWORD dwType) {
 ERR CheckGraphFinite(UINT uGraphNum) {
     const HGLOBAL hGraphInfo = GetGraphInfoHndl(uGraphNum);
     const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) return 203;
+    if (lpGraphInfo == nullptr) return ERR_GRAPHLOCK;
     const int Points = lpGraphInfo->dwType == 4 ? 180 : FREQDIVISIONS;
     const UINT Sets = lpGraphInfo->uNumDataSets < MAXDATASETS ? lpGraphInfo->uNumDataSets
                                                               : MAXDATASETS;
-    ERR Result = std::isfinite(lpGraphInfo->fMin) && std::isfinite(lpGraphInfo->fMax) ? 0 : 111;
+    ERR Result = std::isfinite(lpGraphInfo->fMin) && std::isfinite(lpGraphInfo->fMax)
+                     ? 0
+                     : ERR_GRAPHNOTFINITE;
     for (UINT n = 0; n < Sets && Result == 0; ++n) {
         if (!std::isfinite(lpGraphInfo->fCurveInfo[n][0]) ||
             !std::isfinite(lpGraphInfo->fCurveInfo[n][1])) {
-            Result = 111;
+            Result = ERR_GRAPHNOTFINITE;
             break;
         }
         const auto* Data = static_cast<const float*>(GlobalLock(lpGraphInfo->hDataSet[n]));
         if (Data == nullptr) {
-            Result = 200;
+            Result = ERR_GRAPHDATALOCK;
             break;
         }
         for (int j = 0; j < Points; ++j)
-            if (!std::isfinite(Data[j])) Result = 111;
+            if (!std::isfinite(Data[j])) Result = ERR_GRAPHNOTFINITE;
         GlobalUnlock(lpGraphInfo->hDataSet[n]);
     }
     GlobalUnlock(hGraphInfo);
@@ -277,7 +255,7 @@ ERR CheckShownGraphsFinite(DWORD dwType) {
         const HGLOBAL hGraphInfo = GetGraphInfoHndl(n);
         if (hGraphInfo == 0 || !GetOLayCheckBoxStatus(n)) continue;
         const auto* lpGraphInfo = static_cast<const GRAPHINFO*>(GlobalLock(hGraphInfo));
-        if (lpGraphInfo == nullptr) return 203;
+        if (lpGraphInfo == nullptr) return ERR_GRAPHLOCK;
         const bool bShown = lpGraphInfo->dwType == dwType;
         GlobalUnlock(hGraphInfo);
         if (!bShown) continue;
@@ -289,10 +267,10 @@ ERR CheckShownGraphsFinite(DWORD dwType) {
 
 ERR WriteGraphFile(const std::string& Out) {
     SAVEFILE Save;
-    if (BeginSaveFile(Out.c_str(), &Save) != 0) return 500;
+    if (BeginSaveFile(Out.c_str(), &Save) != 0) return ERR_FILEOPEN;
     const HGLOBAL hGraphInfo = GetGraphInfoHndl(0);
     auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) return EndSaveFile(&Save, 203);
+    if (lpGraphInfo == nullptr) return EndSaveFile(&Save, ERR_GRAPHLOCK);
     const ERR Result = TransferGraphInfoFromMemToFile(Save.File, lpGraphInfo);
     GlobalUnlock(hGraphInfo);
     return EndSaveFile(&Save, Result);
@@ -312,10 +290,10 @@ ERR WriteCsv(const std::string& Out) {
     const ERR Finite = CheckGraphFinite(0);
     if (Finite != 0) return Finite;
     SAVEFILE Save;
-    if (BeginSaveFile(Out.c_str(), &Save) != 0) return 500;
+    if (BeginSaveFile(Out.c_str(), &Save) != 0) return ERR_FILEOPEN;
     const HGLOBAL hGraphInfo = GetGraphInfoHndl(0);
     auto* lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) return EndSaveFile(&Save, 203);
+    if (lpGraphInfo == nullptr) return EndSaveFile(&Save, ERR_GRAPHLOCK);
     const DWORD dwType = lpGraphInfo->dwType;
     const bool bPolar = dwType == 4;
     const UINT Sets = lpGraphInfo->uNumDataSets < MAXDATASETS ? lpGraphInfo->uNumDataSets
@@ -326,7 +304,7 @@ ERR WriteCsv(const std::string& Out) {
     for (; Locked < Sets; ++Locked) {
         Data[Locked] = static_cast<const float*>(GlobalLock(lpGraphInfo->hDataSet[Locked]));
         if (Data[Locked] == nullptr) {
-            Result = 200;
+            Result = ERR_GRAPHDATALOCK;
             break;
         }
     }
@@ -370,7 +348,7 @@ ERR WritePicture(const PLOTREQUEST& Request) {
     const ERR Finite = CheckShownGraphsFinite(Request.dwType);
     if (Finite != 0) return Finite;
     SAVEFILE Save;
-    if (BeginSaveFile(Request.Out.c_str(), &Save) != 0) return 500;
+    if (BeginSaveFile(Request.Out.c_str(), &Save) != 0) return ERR_FILEOPEN;
     const HWND hMain = GetMainWndHndl();
     const UINT ColorMode = Request.bBlackAndWhite ? 2 : 1;
     ERR Result = 0;
@@ -378,7 +356,7 @@ ERR WritePicture(const PLOTREQUEST& Request) {
         SetScreenArea(FULLSCREEN);
         EraseMainWndGraphArea(ColorMode);
         Result = GraphProcOfType(Request.dwType)(hMain, 1, ColorMode);
-        if (Result == 0 && !SaveWindowImage(hMain, Save.Temp.c_str())) Result = 402;
+        if (Result == 0 && !SaveWindowImage(hMain, Save.Temp.c_str())) Result = ERR_PICTUREWRITE;
     } else {
         // Print Graph on the PDF file printer: its set-up keeps landscape and one copy.
         SetProfileDeviceForTest(szPdfPrinter);

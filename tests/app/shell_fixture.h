@@ -88,25 +88,11 @@ public:
         EXPECT_EQ(KernelLiveBlockCount(), BlocksAtStart) << "blocks leaked";
     }
 
-    // The model as a program start leaves it; the previous test's windows are gone, so the
-    // check boxes are not touched here.
+    // The model as a program start leaves it, with the presets and setups of a new project.
     static void ResetModel() {
-        ResetAllMics();
-        ResetPolarInfo();
-        ResetDirInfo();
-        ResetCurResponseFileInfo();
-        SetCurRespFileName("");
-        SetCurMicNum(1);
-        SetBaffleHeight(1.0f);
-        SetBaffleWidth(0.5f);
-        FreeAllMemoryForDrivers();
-        ResetCurDriverCount();
-        SetDriverInFocus(1);
-        ResetOverlays();
-        FreeAllMemoryForGraphs();
-        SetScreenArea(PARTSCREEN);
-        SetCurGraphType(0);
-        SetOLayInFocus(1);
+        ResetProjectState(RESET_PROGRAMSTART);
+        ResetProjectState(RESET_NEWPROJECT);
+        SetOLayCheckBoxStatus(0, 0);
         SetMicPosOnBaffle(0.0f, 0.0f);
     }
 

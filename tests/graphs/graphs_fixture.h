@@ -162,19 +162,11 @@ protected:
         EXPECT_EQ(KernelLiveBlockCount(), BlocksAtStart) << "blocks leaked";
     }
 
+    // A program start and New Project, the current graph's slot off.
     static void ResetModel() {
-        ResetAllMics();
-        ResetPolarInfo();
-        ResetDirInfo();
-        SetCurMicNum(1);
-        ResetAllDriverCheckBoxes();
-        ASSERT_EQ(FreeAllMemoryForDrivers(), 0);
-        ResetCurDriverCount();
-        ResetOverlays();
+        ASSERT_EQ(ResetProjectState(RESET_PROGRAMSTART), 0);
+        ASSERT_EQ(ResetProjectState(RESET_NEWPROJECT), 0);
         SetOLayCheckBoxStatus(0, 0);
-        ASSERT_EQ(FreeAllMemoryForGraphs(), 0);
-        SetScreenArea(PARTSCREEN);
-        SetCurGraphType(0);
         SetMicPosOnBaffle(0.0f, 0.0f);
     }
 

@@ -74,27 +74,11 @@ protected:
         EXPECT_EQ(KernelLiveBlockCount(), BlocksAtStart) << "blocks leaked";
     }
 
-    // What New Project leaves, plus the scratch slot and the current graph freed.
+    // A program start and New Project, the current graph's slot off.
     static void ResetModel() {
-        ResetAllMics();
-        ResetPolarInfo();
-        ResetDirInfo();
-        ResetCurResponseFileInfo();
-        SetCurRespFileName("");
-        SetCurMicNum(1);
-        SetBaffleHeight(1.0f);
-        SetBaffleWidth(0.5f);
-        ResetAllDriverCheckBoxes();
-        ASSERT_EQ(FreeAllMemoryForDrivers(), 0);
-        ASSERT_EQ(FreeDriverInfoHndl(TEMPDRIVER), 0);
-        ResetCurDriverCount();
-        SetDriverInFocus(1);
-        ResetOverlays();
+        ASSERT_EQ(ResetProjectState(RESET_PROGRAMSTART), 0);
+        ASSERT_EQ(ResetProjectState(RESET_NEWPROJECT), 0);
         SetOLayCheckBoxStatus(0, 0);
-        ASSERT_EQ(FreeAllMemoryForGraphs(), 0);
-        SetScreenArea(PARTSCREEN);
-        SetCurGraphType(0);
-        SetOLayInFocus(1);
     }
 
     HWND hHost = 0;

@@ -90,7 +90,7 @@ TEST_F(DriverSlots, AnOccupiedSlotIsNotAllocatedAgain) {
     AddDrivers(1);
     const HGLOBAL Before = GetDriverInfoHndl(1);
     const int Blocks = KernelLiveBlockCount();
-    EXPECT_EQ(AllocNewDriverInfoHndl(1), 5);
+    EXPECT_EQ(AllocNewDriverInfoHndl(1), ERR_DRIVERNOTFREE);
     EXPECT_EQ(GetDriverInfoHndl(1), Before);
     EXPECT_EQ(NameOf(1), "woofer1");
     EXPECT_EQ(KernelLiveBlockCount(), Blocks);
@@ -129,7 +129,7 @@ TEST_F(DriverSlots, FreeingReleasesTheRecordAndItsArrays) {
     EXPECT_EQ(KernelLiveBlockCount(), Blocks + 4);
 
     FailNthGlobalLock(1);
-    EXPECT_EQ(FreeDriverInfoHndl(1), 3);
+    EXPECT_EQ(FreeDriverInfoHndl(1), ERR_DRIVERLOCK);
     EXPECT_EQ(GetDriverSlotStatus(1), 1u) << "a failed lock leaves the slot as it is";
     EXPECT_EQ(KernelLiveBlockCount(), Blocks + 4);
 
@@ -142,7 +142,7 @@ TEST_F(DriverSlots, FreeAllStopsAtTheFirstFailureAndKeepsTheScratchSlot) {
     AddDrivers(3);
     ASSERT_EQ(AllocNewDriverInfoHndl(TEMPDRIVER), 0);
     FailNthGlobalLock(2);  // slot 1 locks, slot 2 does not
-    EXPECT_EQ(FreeAllMemoryForDrivers(), 3);
+    EXPECT_EQ(FreeAllMemoryForDrivers(), ERR_DRIVERLOCK);
     EXPECT_EQ(GetDriverSlotStatus(1), 0u);
     EXPECT_EQ(GetDriverSlotStatus(2), 1u);
     EXPECT_EQ(GetDriverSlotStatus(3), 1u) << "slots after the failure are not touched";
@@ -153,16 +153,16 @@ TEST_F(DriverSlots, FreeAllStopsAtTheFirstFailureAndKeepsTheScratchSlot) {
 
 TEST_F(DriverSlots, CountAndFocusLimits) {
     for (int i = 0; i < DRIVERS; ++i) ASSERT_EQ(IncCurDriverCount(), 0);
-    EXPECT_EQ(IncCurDriverCount(), 6);
+    EXPECT_EQ(IncCurDriverCount(), ERR_DRIVERSFULL);
     EXPECT_EQ(GetCurDriverCount(), 8u);
     EXPECT_EQ(ResetCurDriverCount(), 0);
     EXPECT_EQ(GetCurDriverCount(), 0u);
-    EXPECT_EQ(DecCurDriverCount(), 7);
+    EXPECT_EQ(DecCurDriverCount(), ERR_NODRIVERSOPEN);
     EXPECT_EQ(GetCurDriverCount(), 0u);
 
     ASSERT_EQ(SetDriverInFocus(8), 0);
-    EXPECT_EQ(SetDriverInFocus(0), 20);
-    EXPECT_EQ(SetDriverInFocus(9), 20);
+    EXPECT_EQ(SetDriverInFocus(0), ERR_BADFOCUSDRIVER);
+    EXPECT_EQ(SetDriverInFocus(9), ERR_BADFOCUSDRIVER);
     EXPECT_EQ(GetDriverInFocus(), 8u) << "a refused focus keeps the old one";
     for (unsigned d = 1; d <= DRIVERS; ++d) EXPECT_EQ(GetDriverSelectStatus(d), d == 8 ? 1u : 0u);
 }
@@ -281,9 +281,15 @@ TEST_F(DriverSlots, FilterCheckOrder) {
         ERR result;
     };
     const Case kCases[] = {
-        {1, 1, 0.01f, 0}, {50000, 4, 10.0f, 0}, {0, 2, 0.7f, 70}, {0, 5, 0.7f, 70},
-        {100, 0, 0.7f, 71}, {100, 5, 0.0f, 71}, {100, 2, 0.0f, 72}, {100, 2, -1.0f, 72},
-        {100, 2, std::numeric_limits<float>::quiet_NaN(), 72},
+        {1, 1, 0.01f, 0},
+        {50000, 4, 10.0f, 0},
+        {0, 2, 0.7f, ERR_CUTOFFFREQ},
+        {0, 5, 0.7f, ERR_CUTOFFFREQ},
+        {100, 0, 0.7f, ERR_FILTERORDER},
+        {100, 5, 0.0f, ERR_FILTERORDER},
+        {100, 2, 0.0f, ERR_FILTERQ},
+        {100, 2, -1.0f, ERR_FILTERQ},
+        {100, 2, std::numeric_limits<float>::quiet_NaN(), ERR_FILTERQ},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.cutoff << " " << c.order << " " << c.q);
@@ -291,22 +297,20 @@ TEST_F(DriverSlots, FilterCheckOrder) {
     }
 }
 
-TEST_F(DriverSlots, OnOffStatesLiveInTheCheckBoxes) {
+// The states are the model's; a registered box shows them, and a box that changes behind the
+// model's back (no pane writing its click back) changes nothing.
+TEST_F(DriverSlots, OnOffStatesAreShownByTheCheckBoxes) {
     SetDriverCheckBoxStatus(3, 1);
     EXPECT_EQ(SendMessage(hDriverBox[3], BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(GetDriverCheckBoxStatus(3));
-    EXPECT_TRUE(AreThereAnyDriversOn()) << "an empty slot's box counts";
+    EXPECT_TRUE(AreThereAnyDriversOn()) << "an empty slot's state counts";
     ResetAllDriverCheckBoxes();
+    EXPECT_EQ(SendMessage(hDriverBox[3], BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_FALSE(AreThereAnyDriversOn());
 
-    // A click on the box itself is what the driver pane's user does.
-    ShowWindow(hHost, SW_SHOWNORMAL);
-    ShowWindow(hDriverBox[8], SW_SHOWNORMAL);
-    SimulateMouse(hDriverBox[8], WM_LBUTTONDOWN, 5, 5);
-    SimulateMouse(hDriverBox[8], WM_LBUTTONUP, 5, 5);
-    PumpMessages();
-    EXPECT_TRUE(GetDriverCheckBoxStatus(8));
-    EXPECT_TRUE(AreThereAnyDriversOn());
+    SendMessage(hDriverBox[8], BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_FALSE(GetDriverCheckBoxStatus(8));
+    EXPECT_EQ(GetDriverCheckBoxWndHndl(8), hDriverBox[8]);
 }
 
 using DriverSlotsDeathTest = DriverSlots;

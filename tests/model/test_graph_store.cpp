@@ -62,7 +62,7 @@ TEST_F(GraphStore, AGraphInAnOtherSlotKeepsTheNameItsCreatorWrites) {
         Locked<GRAPHINFO> Graph(GetGraphInfoHndl(5));
         std::strcpy(Graph->cName, "Sealed box");
     }
-    EXPECT_EQ(SetupGraphInfoHndl(5, 2, 4, 0), 201);
+    EXPECT_EQ(SetupGraphInfoHndl(5, 2, 4, 0), ERR_GRAPHNOTFREE);
     Locked<GRAPHINFO> Graph(GetGraphInfoHndl(5));
     EXPECT_STREQ(Graph->cName, "Sealed box") << "the occupied slot is left untouched";
     EXPECT_EQ(Graph->dwType, 1u);
@@ -76,11 +76,11 @@ TEST_F(GraphStore, FailedCreationLeavesTheSlotEmptyAndNothingAllocated) {
         ERR result;
     };
     const Case kCases[] = {
-        {"record", 1, 0, 202},
-        {"record lock", 0, 1, 203},
-        {"first data set", 2, 0, 204},
-        {"fifth data set", 6, 0, 204},
-        {"last data set", 9, 0, 204},
+        {"record", 1, 0, ERR_GRAPHALLOC},
+        {"record lock", 0, 1, ERR_GRAPHLOCK},
+        {"first data set", 2, 0, ERR_DATASETALLOC},
+        {"fifth data set", 6, 0, ERR_DATASETALLOC},
+        {"last data set", 9, 0, ERR_DATASETALLOC},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +108,7 @@ TEST_F(GraphStore, FreeingAnEmptySlotIsFineAndALockFailureStillEmptiesTheSlot) {
         Sets[1] = Graph->hDataSet[1];
     }
     FailNthGlobalLock(1);
-    EXPECT_EQ(FreeGraphInfoHndl(7), 203);
+    EXPECT_EQ(FreeGraphInfoHndl(7), ERR_GRAPHLOCK);
     EXPECT_EQ(GetGraphInfoHndl(7), 0) << "the slot can be used again";
     // Without the record its data sets cannot be found; only they are left over.
     EXPECT_EQ(KernelLiveBlockCount(), Blocks + 2);
@@ -122,8 +122,8 @@ TEST_F(GraphStore, MovingAGraphMovesItsHandleOnly) {
     const HGLOBAL Current = GetGraphInfoHndl(0);
     const HGLOBAL Occupant = GetGraphInfoHndl(2);
 
-    EXPECT_EQ(CopyGraphHndlToHndl(3, 4), 220) << "from an empty slot";
-    EXPECT_EQ(CopyGraphHndlToHndl(0, 2), 221) << "into an occupied slot";
+    EXPECT_EQ(CopyGraphHndlToHndl(3, 4), ERR_OLAYSLOTEMPTY) << "from an empty slot";
+    EXPECT_EQ(CopyGraphHndlToHndl(0, 2), ERR_OLAYSLOTTAKEN) << "into an occupied slot";
     EXPECT_EQ(GetGraphInfoHndl(0), Current);
     EXPECT_EQ(GetGraphInfoHndl(2), Occupant);
 
@@ -132,7 +132,7 @@ TEST_F(GraphStore, MovingAGraphMovesItsHandleOnly) {
     EXPECT_EQ(GetGraphInfoHndl(0), 0);
     EXPECT_EQ(GetGraphInfoHndl(1), Current);
     EXPECT_EQ(KernelLiveBlockCount(), Blocks) << "nothing is copied";
-    EXPECT_EQ(CopyGraphHndlToHndl(0, 3), 220) << "the current graph was already moved";
+    EXPECT_EQ(CopyGraphHndlToHndl(0, 3), ERR_OLAYSLOTEMPTY) << "the current graph was already moved";
 }
 
 TEST_F(GraphStore, FreeAllStopsAtTheFirstFailure) {
@@ -145,7 +145,7 @@ TEST_F(GraphStore, FreeAllStopsAtTheFirstFailure) {
         LostSet = Graph->hDataSet[0];
     }
     FailNthGlobalLock(2);  // slot 0 locks, slot 3 does not
-    EXPECT_EQ(FreeAllMemoryForGraphs(), 203);
+    EXPECT_EQ(FreeAllMemoryForGraphs(), ERR_GRAPHLOCK);
     EXPECT_EQ(GetGraphInfoHndl(0), 0);
     EXPECT_EQ(GetGraphInfoHndl(3), 0);
     EXPECT_NE(GetGraphInfoHndl(9), 0) << "later slots are not touched";

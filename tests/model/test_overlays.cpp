@@ -42,7 +42,7 @@ TEST_F(Overlays, SavingMovesTheCurrentGraphAndNumbersTheNames) {
     const unsigned N = OverlayNumber(NameOf(1));
     ASSERT_GT(N, 0u) << NameOf(1);
 
-    EXPECT_EQ(SaveCurrentGraphAsOverlay(), 220) << "the current graph was already saved";
+    EXPECT_EQ(SaveCurrentGraphAsOverlay(), ERR_OLAYSLOTEMPTY) << "the current graph was already saved";
     EXPECT_EQ(GetOverlayCount(), 1u);
 
     Calculate();
@@ -69,10 +69,10 @@ TEST_F(Overlays, TheTableHoldsTenOverlays) {
     }
     Calculate();
     const HGLOBAL Current = GetGraphInfoHndl(0);
-    EXPECT_EQ(SaveCurrentGraphAsOverlay(), 222);
+    EXPECT_EQ(SaveCurrentGraphAsOverlay(), ERR_OLAYSFULL);
     EXPECT_EQ(GetOverlayCount(), 10u);
     EXPECT_EQ(GetGraphInfoHndl(0), Current) << "a full table leaves the current graph alone";
-    EXPECT_EQ(IncOverlayCount(), 222);
+    EXPECT_EQ(IncOverlayCount(), ERR_OLAYSFULL);
     EXPECT_EQ(GetOverlayCount(), 10u);
 }
 
@@ -80,7 +80,7 @@ TEST_F(Overlays, AnOccupiedTargetSlotRefusesTheSave) {
     // A graph already sitting in the next slot is never overwritten.
     ASSERT_EQ(SetupGraphInfoHndl(1, 2, 1, 1), 0);
     Calculate();
-    EXPECT_EQ(SaveCurrentGraphAsOverlay(), 221);
+    EXPECT_EQ(SaveCurrentGraphAsOverlay(), ERR_OLAYSLOTTAKEN);
     EXPECT_EQ(GetOverlayCount(), 0u);
     EXPECT_NE(GetGraphInfoHndl(0), 0);
 }
@@ -88,7 +88,7 @@ TEST_F(Overlays, AnOccupiedTargetSlotRefusesTheSave) {
 TEST_F(Overlays, ANameThatCannotBeWrittenStillLeavesTheOverlaySaved) {
     Calculate();
     FailNthGlobalLock(1);
-    EXPECT_EQ(SaveCurrentGraphAsOverlay(), 203);
+    EXPECT_EQ(SaveCurrentGraphAsOverlay(), ERR_GRAPHLOCK);
     EXPECT_EQ(GetOverlayCount(), 1u);
     EXPECT_NE(GetGraphInfoHndl(1), 0);
     EXPECT_EQ(NameOf(1), "Current Graph");
@@ -155,15 +155,17 @@ TEST_F(Overlays, ResetFreesTheOverlaysButNotTheCurrentGraph) {
     EXPECT_EQ(OverlayNumber(NameOf(1)), Last + 1) << "the naming counter goes on";
 }
 
-TEST_F(Overlays, CheckBoxesAreTheRealControls) {
+TEST_F(Overlays, CheckBoxesShowTheStates) {
     SetOLayCheckBoxStatus(7, 1);
     EXPECT_EQ(SendMessage(hOLayBox[7], BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(AreThereAnyOLaysOn());
     ResetAllOLayCheckBoxes();
     EXPECT_FALSE(GetOLayCheckBoxStatus(7));
+    EXPECT_EQ(SendMessage(hOLayBox[7], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    // Only the pane writes a box's click back; a box set behind the model's back is no state.
     SendMessage(hOLayBox[10], BM_SETCHECK, BST_CHECKED, 0);
-    EXPECT_TRUE(GetOLayCheckBoxStatus(10));
-    EXPECT_TRUE(AreThereAnyOLaysOn());
+    EXPECT_FALSE(GetOLayCheckBoxStatus(10));
+    EXPECT_EQ(GetOLayCheckBoxWndHndl(10), hOLayBox[10]);
 }
 
 TEST_F(Overlays, SelectionIsOneLine) {
@@ -307,7 +309,7 @@ TEST_F(OverlayPane, AGraphWhoseRecordCannotBeReadIsPaintedWithoutItsName) {
     Calculate();
     StartGdiRecording(hDC);
     FailNthGlobalLock(1);
-    EXPECT_EQ(PaintOLayTextLine(hDC, 0, 0), 203);
+    EXPECT_EQ(PaintOLayTextLine(hDC, 0, 0), ERR_GRAPHLOCK);
     const auto Painted = Lines();
     ASSERT_EQ(Painted.size(), 1u);
     for (const GDICALL& Call : Painted[0]) EXPECT_NE(Call.op, "TextOut");

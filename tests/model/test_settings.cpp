@@ -26,8 +26,10 @@ TEST_F(SettingsStore, BaffleDimensionsAcceptTheTypedBoundsAndKeepTheOldValueOnRe
     const Case kCases[] = {
         {0.01f, 0},  {0.0101f, 0}, {5.0f, 0},
         {static_cast<float>(0.01), 0},  // "0.01" read as a double, then stored as a float
-        {0.009f, 40}, {5.01f, 40},  {Below(0.01f), 40}, {Above(5.0f), 40},
-        {0.0f, 40},   {-1.0f, 40},  {NaN, 40},
+        {0.009f, ERR_BAFFLESIZE},       {5.01f, ERR_BAFFLESIZE},
+        {Below(0.01f), ERR_BAFFLESIZE}, {Above(5.0f), ERR_BAFFLESIZE},
+        {0.0f, ERR_BAFFLESIZE},         {-1.0f, ERR_BAFFLESIZE},
+        {NaN, ERR_BAFFLESIZE},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.value);
@@ -79,21 +81,21 @@ TEST_F(SettingsStore, MicrophonePresetValidation) {
         {"typed angle bounds", 89.99f, -89.99f, 1, -90, 90, 0},
         {"angle as a double", static_cast<float>(89.99), static_cast<float>(-89.99), 1, 0, 5, 0},
         {"negative angle", -45, 0, 1, 0, 90, 0},
-        {"horizontal 90", 90, 0, 1, 0, 90, 50},
-        {"horizontal just past", Above(89.99f), 0, 1, 0, 90, 50},
-        {"vertical just past", 0, Below(-89.99f), 1, 0, 90, 50},
-        {"NaN angle", NaN, 0, 1, 0, 90, 50},
+        {"horizontal 90", 90, 0, 1, 0, 90, ERR_MICANGLE},
+        {"horizontal just past", Above(89.99f), 0, 1, 0, 90, ERR_MICANGLE},
+        {"vertical just past", 0, Below(-89.99f), 1, 0, 90, ERR_MICANGLE},
+        {"NaN angle", NaN, 0, 1, 0, 90, ERR_MICANGLE},
         {"typed distance bounds", 0, 0, 0.001f, 0, 90, 0},
         {"largest distance", 0, 0, 1000.0f, 0, 90, 0},
-        {"distance too short", 0, 0, Below(0.001f), 0, 90, 51},
-        {"distance too far", 0, 0, Above(1000.0f), 0, 90, 51},
-        {"sweep of 4 degrees", 0, 0, 1, 10, 14, 52},
+        {"distance too short", 0, 0, Below(0.001f), 0, 90, ERR_MICDISTANCE},
+        {"distance too far", 0, 0, Above(1000.0f), 0, 90, ERR_MICDISTANCE},
+        {"sweep of 4 degrees", 0, 0, 1, 10, 14, ERR_SWEEPDEGREES},
         {"sweep of 5 degrees", 0, 0, 1, 10, 15, 0},
-        {"sweep reversed", 0, 0, 1, 30, -30, 52},
-        {"sweep start past -90", 0, 0, 1, -91, 0, 52},
-        {"sweep end past 90", 0, 0, 1, 0, 91, 52},
-        {"angle reported before distance", 95, 0, 0, 0, 90, 50},
-        {"distance reported before sweep", 0, 0, 0, 10, 11, 51},
+        {"sweep reversed", 0, 0, 1, 30, -30, ERR_SWEEPDEGREES},
+        {"sweep start past -90", 0, 0, 1, -91, 0, ERR_SWEEPDEGREES},
+        {"sweep end past 90", 0, 0, 1, 0, 91, ERR_SWEEPDEGREES},
+        {"angle reported before distance", 95, 0, 0, 0, 90, ERR_MICANGLE},
+        {"distance reported before sweep", 0, 0, 0, 10, 11, ERR_MICDISTANCE},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -174,20 +176,20 @@ TEST_F(SettingsStore, PolarSetupValidationOrder) {
         {"defaults", -1, 0, 500, 1000, 1, 0},
         {"single frequency bounds", 0, 20, 500, 1000, 1, 0},
         {"single frequency top", 3, 20000, 500, 1000, 8, 0},
-        {"unused last frequency 0", 7, 0, 500, 1000, 1, 60},
-        {"single frequency 19", 2, 19, 500, 1000, 1, 60},
-        {"single frequency 20001", 5, 20001, 500, 1000, 1, 60},
-        {"start 19", -1, 0, 19, 1000, 1, 61},
-        {"start 20001", -1, 0, 20001, 1, 1, 61},
-        {"bandwidth 0", -1, 0, 500, 0, 1, 62},
-        {"bandwidth 19981", -1, 0, 20, 19981, 1, 62},
+        {"unused last frequency 0", 7, 0, 500, 1000, 1, ERR_SINGLEFREQ},
+        {"single frequency 19", 2, 19, 500, 1000, 1, ERR_SINGLEFREQ},
+        {"single frequency 20001", 5, 20001, 500, 1000, 1, ERR_SINGLEFREQ},
+        {"start 19", -1, 0, 19, 1000, 1, ERR_STARTFREQ},
+        {"start 20001", -1, 0, 20001, 1, 1, ERR_STARTFREQ},
+        {"bandwidth 0", -1, 0, 500, 0, 1, ERR_BANDWIDTH},
+        {"bandwidth 19981", -1, 0, 20, 19981, 1, ERR_BANDWIDTH},
         {"band end exactly 20000", -1, 0, 19000, 1000, 1, 0},
-        {"band end 20001", -1, 0, 19000, 1001, 1, 64},
+        {"band end 20001", -1, 0, 19000, 1001, 1, ERR_ENDFREQ},
         {"widest band", -1, 0, 20, 19980, 1, 0},
-        {"no curves", -1, 0, 500, 1000, 0, 63},
-        {"nine curves", -1, 0, 500, 1000, 9, 63},
-        {"frequency reported before curves", 1, 0, 500, 1000, 9, 60},
-        {"band end reported before curves", -1, 0, 19000, 1001, 9, 64},
+        {"no curves", -1, 0, 500, 1000, 0, ERR_CURVESFULL},
+        {"nine curves", -1, 0, 500, 1000, 9, ERR_CURVESFULL},
+        {"frequency reported before curves", 1, 0, 500, 1000, 9, ERR_SINGLEFREQ},
+        {"band end reported before curves", -1, 0, 19000, 1001, 9, ERR_ENDFREQ},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -215,8 +217,10 @@ TEST_F(SettingsStore, ReferencePointsOffsetsAndSweepsAreHeldToTheirBounds) {
         const char* what;
         float value;
         ERR result;
-    } kMic[] = {{"reference x at the edge", 5.0f, 0}, {"reference x 5.01", 5.01f, 76},
-                {"reference x -1e38", -1e38f, 76},    {"reference x NaN", NaN, 76}};
+    } kMic[] = {{"reference x at the edge", 5.0f, 0},
+                {"reference x 5.01", 5.01f, ERR_REFPOINT},
+                {"reference x -1e38", -1e38f, ERR_REFPOINT},
+                {"reference x NaN", NaN, ERR_REFPOINT}};
     for (const auto& c : kMic) {
         SCOPED_TRACE(c.what);
         ResetAllMics();
@@ -230,18 +234,21 @@ TEST_F(SettingsStore, ReferencePointsOffsetsAndSweepsAreHeldToTheirBounds) {
     ResetAllMics();
     MICINFO Mic = GetMicInfo(2);
     Mic.fPhaseCorrection = 1000.5f;
-    EXPECT_EQ(SetMicInfo(2, Mic), 77);
+    EXPECT_EQ(SetMicInfo(2, Mic), ERR_PHASEOFFSET);
     Mic.fDistance = 0.0f;
-    EXPECT_EQ(SetMicInfo(2, Mic), 51) << "the designed checks come first";
+    EXPECT_EQ(SetMicInfo(2, Mic), ERR_MICDISTANCE) << "the designed checks come first";
 
     const struct {
         const char* what;
         float distance, x, y;
         ERR result;
-    } kSweep[] = {{"defaults", 10.0f, 0.0f, 0.0f, 0},     {"bounds", 0.001f, -5.0f, 5.0f, 0},
-                  {"radius 0", 0.0f, 0.0f, 0.0f, 65},     {"radius 100.01", 100.01f, 0, 0, 65},
-                  {"radius NaN", NaN, 0.0f, 0.0f, 65},     {"origin x 1e38", 2.0f, 1e38f, 0, 78},
-                  {"origin y -5.01", 2.0f, 0.0f, -5.01f, 78}};
+    } kSweep[] = {{"defaults", 10.0f, 0.0f, 0.0f, 0},
+                  {"bounds", 0.001f, -5.0f, 5.0f, 0},
+                  {"radius 0", 0.0f, 0.0f, 0.0f, ERR_DISTANCE},
+                  {"radius 100.01", 100.01f, 0, 0, ERR_DISTANCE},
+                  {"radius NaN", NaN, 0.0f, 0.0f, ERR_DISTANCE},
+                  {"origin x 1e38", 2.0f, 1e38f, 0, ERR_ONAXISORIGIN},
+                  {"origin y -5.01", 2.0f, 0.0f, -5.01f, ERR_ONAXISORIGIN}};
     for (const auto& c : kSweep) {
         SCOPED_TRACE(c.what);
         ResetPolarInfo();
@@ -307,8 +314,13 @@ TEST_F(SettingsStore, ResponseFileBand) {
         ERR result;
     };
     const Case kCases[] = {
-        {20, 20000, 0}, {2000, 2001, 0}, {2000, 2000, 502}, {3000, 2000, 502},
-        {19, 2000, 502}, {20001, 30000, 502}, {100, 20001, 503},
+        {20, 20000, 0},
+        {2000, 2001, 0},
+        {2000, 2000, ERR_RESPSTARTFREQ},
+        {3000, 2000, ERR_RESPSTARTFREQ},
+        {19, 2000, ERR_RESPSTARTFREQ},
+        {20001, 30000, ERR_RESPSTARTFREQ},
+        {100, 20001, ERR_RESPENDFREQ},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);

@@ -35,17 +35,8 @@ protected:
     }
 
     static void ResetModel() {
-        ResetAllMics();
-        ResetPolarInfo();
-        ResetDirInfo();
-        SetCurMicNum(1);
-        FreeAllMemoryForDrivers();
-        ResetCurDriverCount();
-        SetDriverInFocus(1);
-        ResetOverlays();
-        FreeAllMemoryForGraphs();
-        SetScreenArea(PARTSCREEN);
-        SetCurGraphType(0);
+        ResetProjectState(RESET_PROGRAMSTART);
+        ResetProjectState(RESET_NEWPROJECT);
     }
 
     // The program started with this command line; a quit waiting ends its loop at once and
