@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "include/baffle.h"
+#include "include/test_hooks.h"
 #include "platform/windows.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "include/baffle.h"
+#include "include/test_hooks.h"
 #include "platform/windows.h"
 #include "resources/control_ids.h"
 

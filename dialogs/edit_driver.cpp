@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "include/baffle.h"
+#include "include/test_hooks.h"
 #include "include/valuebounds.h"
 #include "platform/windows.h"
 #include "resources/control_ids.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "include/baffle.h"
+#include "include/test_hooks.h"
 #include "platform/windows.h"
 
 namespace {

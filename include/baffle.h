@@ -564,8 +564,6 @@ ERR RunPrinterSetup(HWND hWnd);
 HDC GetPrinterDC(HWND hWnd);
 // Deletes the surface of GetPrinterDC, if any; 0.
 ERR FreePrinterDC();
-// Back to the start of a run: no settings, the next print opens the set-up. For tests.
-ERR ResetPrinterSetup();
 
 // The project file that printed pages name, NULL or "" for a project not saved yet (then
 // "Untitled"); kept until set again. The print command sets it before each print.
@@ -769,9 +767,6 @@ ERR UnloadResp(HWND hDlg, HGLOBAL hTempDriverInfo, DWORD dwType);
 // RESP_TOTAL; anything else asserted) as the fields stand, over the dialog's lower band. 0, 3,
 // or a result of StoreFreqResps (then nothing is drawn).
 ERR ShowRespInDriverDlg(HWND hDlg, UINT Resp);
-// Back to the start of a run: the next opening allocates the scratch slot again (the caller
-// has freed it). For tests.
-ERR ResetEditDriverDlg();
 
 // Number fields of the dialogs, read as scanf reads them: blanks, the number, anything after it
 // ignored; at most cchMax - 1 characters of the field are read. A comma right after the digits
@@ -886,9 +881,6 @@ ERR StoreCheckBoxClick(HWND hBox);
 // 0; 1 when lpDrawItem is not one of the plot buttons.
 struct tagDRAWITEMSTRUCT;
 ERR DrawPlotButtonFace(const tagDRAWITEMSTRUCT* lpDrawItem);
-// The icon window lying on plot button ControlId: its up face, or its pressed face; 0 when
-// there is no such button. For tests.
-HWND GetPlotButtonIconWnd(UINT ControlId, BOOL bPressed);
 // Deletes the list font (the pane is being destroyed); 0.
 ERR FreePrjWndResources(HWND hWnd);
 // The overlay pane's creation work: eleven check boxes, one per graph slot, at the spacing of
@@ -937,8 +929,6 @@ ERR UndoLastDriverMove();
 // Driver 1): a drag of such a slot ends without writing to it, and an undo point in such a
 // slot is dropped. 0.
 ERR ForgetDriverMovesFrom(UINT Driver);
-// For tests: whether a drag is under way and which slot it moves (0 when none).
-UINT GetDraggedDriver();
 
 // ================================================================================================
 // app/error_box.cpp: message catalogue and error box

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "include/baffle.h"
+#include "include/test_hooks.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "include/baffle.h"
+#include "include/test_hooks.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"
