@@ -1,7 +1,7 @@
 // Error box: shows a numbered message of the catalogue, with the detail its operation left.
 #include <string>
 
-#include "include/baffle.h"
+#include "app/app.h"
 #include "platform/windows.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // Baffle layout window: the baffle and its drivers to scale, the microphone cross, dragging.
 #include <cstdio>
 
-#include "include/baffle.h"
+#include "app/app.h"
+#include "graphs/graphs.h"
 #include "include/test_hooks.h"
+#include "model/model.h"
 #include "platform/windows.h"
 
 namespace {

@@ -1,6 +1,11 @@
 // Application shell: the entry point, the main window, the command dispatcher and the window
 // procedures of the driver and overlay panes.
-#include "include/baffle.h"
+#include "app/app.h"
+#include "dialogs/dialogs.h"
+#include "engine/engine.h"
+#include "files/files.h"
+#include "graphs/graphs.h"
+#include "model/model.h"
 #include "platform/windows.h"
 #include "resources/control_ids.h"
 #include "resources/strings.h"

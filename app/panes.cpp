@@ -3,8 +3,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "include/baffle.h"
+#include "app/app.h"
 #include "include/test_hooks.h"
+#include "model/model.h"
 #include "platform/windows.h"
 #include "resources/control_ids.h"
 

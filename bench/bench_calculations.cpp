@@ -1,9 +1,9 @@
 // Benchmarks of the three calculations at the largest workload a project allows: eight drivers
 // switched on; the frequency response averaged over -90..90 degrees (37 angles); one averaged
 // polar curve over the whole band (118 steps) and eight of them; the directivity at high
-// resolution (91 angles). The budget is 5 ms for each on one core. Runs without a display: the
-// layer is started offscreen with a hidden host window holding the driver check boxes, as the
-// driver pane holds them. The calculations report their progress to the null host.
+// resolution (91 angles). The budget is 5 ms for each on one core. Runs without a display and
+// without a window: the drivers' on/off states are the model's, and the calculations report
+// their progress to the null host.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/engine.h"
 #include "include/baffle.h"
+#include "model/model.h"
 #include "platform/platform.h"
 #include "platform/windows.h"
 
 namespace {
-
-LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 struct DRIVERSETUP {
     const char* cName;
@@ -58,22 +58,6 @@ const DRIVERSETUP EightDrivers[DRIVERS] = {
 
 // Builds the project; false when something could not be set up.
 bool SetUpEightDriverProject() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = PLATFORM_HINSTANCE;
-    wc.lpszClassName = "BenchHost";
-    if (RegisterClass(&wc) == 0) return false;
-    const HWND hHost = CreateWindow("BenchHost", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400, 0, 0,
-                                    PLATFORM_HINSTANCE, nullptr);
-    if (hHost == 0) return false;
-    for (unsigned d = 1; d <= DRIVERS; ++d) {
-        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 0,
-                                       static_cast<int>(20 * d), 16, 16, hHost, 0,
-                                       PLATFORM_HINSTANCE, nullptr);
-        if (hBox == 0) return false;
-        SetDriverCheckBoxWndHndl(hBox, d);
-    }
-
     if (ResetProjectState(RESET_NEWPROJECT) != 0) return false;
 
     MICINFO Mic = GetMicInfo(1);

@@ -3,6 +3,7 @@
 // filter pair (run whenever a driver is stored or read).
 #include <benchmark/benchmark.h>
 
+#include "engine/engine.h"
 #include "include/baffle.h"
 #include "platform/windows.h"
 

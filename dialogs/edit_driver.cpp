@@ -7,9 +7,13 @@
 #include <cstring>
 #include <limits>
 
-#include "include/baffle.h"
+#include "dialogs/dialogs.h"
+#include "engine/engine.h"
+#include "files/files.h"
+#include "graphs/graphs.h"
 #include "include/test_hooks.h"
 #include "include/valuebounds.h"
+#include "model/model.h"
 #include "platform/windows.h"
 #include "resources/control_ids.h"
 #include "resources/strings.h"

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "include/baffle.h"
+#include "dialogs/dialogs.h"
+#include "model/model.h"
 #include "platform/windows.h"
 #include "resources/control_ids.h"
 

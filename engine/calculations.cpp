@@ -4,12 +4,17 @@
 // Every calculation frees the current graph first and leaves slot 0 empty when it fails. The
 // numbers have to agree with other builds of the same design to a few thousandths of a dB, so
 // each quantity the design keeps as a 32-bit float is rounded where it is formed, and the
-// loops, accumulations and tiny-value floors follow the design's order exactly.
+// loops, accumulations and tiny-value floors follow the design's order exactly. The module reads
+// the model and its memory blocks only; progress goes to the host its caller set, never to a
+// window.
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
-#include "include/baffle.h"
-#include "platform/windows.h"
+#include "engine/engine.h"
+#include "model/model.h"
+#include "platform/check.h"
+#include "platform/kernel.h"
 
 // The consistency checks compare 16-bit handles with NULL, as their texts read; the compiler's
 // NULL is a pointer constant and would be reported as arithmetic on it.
@@ -31,21 +36,135 @@ constexpr UINT POLARPASSVALUES = 1024;
 
 constexpr DWORD RESPONSEBYTES = FREQDIVISIONS * sizeof(COMPLEX);
 
-void ShowCalcStatus(const char* Text) { SetWindowText(GetCalcStatusWndHndl(), Text); }
+void ShowNothing(const char*) {}
 
-// The calculation grid: frequency at (possibly fractional) bin position Position. The
-// exponent is formed in float, as in GetBinFreq; only exp runs in double.
-float GridFreq(float Position, float Ln20, float LnStepSize) {
-    const float Exponent = Position * LnStepSize + Ln20;
-    return static_cast<float>(std::exp(static_cast<double>(Exponent)));
+}  // namespace
+
+// ---- The host ------------------------------------------------------------------------------------------
+
+const ENGINEHOST NullEngineHost = {ShowNothing};
+
+namespace {
+
+const ENGINEHOST* lpEngineHost = &NullEngineHost;
+
+void ShowProgress(const char* Text) { lpEngineHost->ShowProgress(Text); }
+
+}  // namespace
+
+void SetEngineHost(const ENGINEHOST* lpHost) {
+    if (lpHost == nullptr) lpHost = &NullEngineHost;
+    QV_ASSERT(lpHost->ShowProgress != nullptr);
+    lpEngineHost = lpHost;
 }
+
+const ENGINEHOST* GetEngineHost() { return lpEngineHost; }
+
+namespace {
+
+// ---- What every calculation shares ---------------------------------------------------------------------
 
 // Wave numbers of the calculation grid: each bin's frequency, truncated to whole hertz as the
 // piston model takes it. Formed once per calculation instead of once per driver and angle.
-void CalcGridWaveNumbers(float Ln20, float LnStepSize, float* WaveNumbers) {
+void CalcGridWaveNumbers(float* WaveNumbers) {
     for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin)
-        WaveNumbers[FreqBin] = CalcWaveNumber(
-            static_cast<DWORD>(GridFreq(static_cast<float>(FreqBin), Ln20, LnStepSize)));
+        WaveNumbers[FreqBin] = CalcWaveNumber(static_cast<DWORD>(GetBinFreq(FreqBin)));
+}
+
+// The current graph while a calculation builds it, with the blocks locked and allocated for it.
+// When the guard goes, everything obtained is released in the reverse order of obtaining it;
+// then a completed graph is kept and the host told "", and any other is freed, so that after a
+// failure there is no current graph and the host keeps the last progress text.
+class GRAPHBUILD {
+public:
+    GRAPHBUILD() = default;
+    GRAPHBUILD(const GRAPHBUILD&) = delete;
+    GRAPHBUILD& operator=(const GRAPHBUILD&) = delete;
+    ~GRAPHBUILD();
+
+    // Frees the current graph (the slot is empty afterwards whatever this reports), sets up a
+    // new one and locks its record: 0, the graph store's result (which leaves the slot as the
+    // store left it), or ERR_GRAPHLOCK.
+    ERR Begin(DWORD dwType, UINT uNumDataSets);
+    GRAPHINFO* Graph() const { return lpGraphInfo; }
+    // Data set n, locked until UnlockDataSet(n) or the end; nullptr when the lock fails.
+    float* LockDataSet(UINT n);
+    // Data set n must be the last block obtained.
+    void UnlockDataSet(UINT n);
+    // A zero-filled working block, locked and freed at the end; nullptr when it cannot be
+    // allocated or locked.
+    void* AllocWork(DWORD dwBytes);
+    void Complete() { bComplete = true; }
+
+private:
+    struct BLOCK {
+        HGLOBAL h;
+        bool bLocked;
+        bool bOwned;  // a working block: freed at the end
+    };
+    static constexpr int MAXBLOCKS = 3;
+
+    BLOCK& Push(BLOCK Block);
+    static void Release(const BLOCK& Block);
+
+    HGLOBAL hGraphInfo = 0;
+    GRAPHINFO* lpGraphInfo = nullptr;
+    BLOCK Blocks[MAXBLOCKS] = {};
+    int BlockCount = 0;
+    bool bSetUp = false;
+    bool bComplete = false;
+};
+
+GRAPHBUILD::~GRAPHBUILD() {
+    while (BlockCount > 0) Release(Blocks[--BlockCount]);
+    if (lpGraphInfo != nullptr) GlobalUnlock(hGraphInfo);
+    if (!bSetUp) return;
+    if (bComplete)
+        ShowProgress("");
+    else
+        FreeGraphInfoHndl(0);  // no half-made graph
+}
+
+ERR GRAPHBUILD::Begin(DWORD dwType, UINT uNumDataSets) {
+    FreeGraphInfoHndl(0);
+    const ERR Result = SetupGraphInfoHndl(0, dwType, uNumDataSets, 1);
+    if (Result != 0) return Result;
+    bSetUp = true;
+    hGraphInfo = GetGraphInfoHndl(0);
+    lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
+    return lpGraphInfo == nullptr ? ERR_GRAPHLOCK : 0;
+}
+
+float* GRAPHBUILD::LockDataSet(UINT n) {
+    const HGLOBAL hDataSet = lpGraphInfo->hDataSet[n];
+    auto* lpData = static_cast<float*>(GlobalLock(hDataSet));
+    if (lpData != nullptr) Push(BLOCK{hDataSet, true, false});
+    return lpData;
+}
+
+void GRAPHBUILD::UnlockDataSet(UINT n) {
+    QV_ASSERT(BlockCount > 0 && Blocks[BlockCount - 1].h == lpGraphInfo->hDataSet[n]);
+    Release(Blocks[--BlockCount]);
+}
+
+void* GRAPHBUILD::AllocWork(DWORD dwBytes) {
+    const HGLOBAL hWork = GlobalAlloc(GHND, dwBytes);
+    if (hWork == 0) return nullptr;
+    BLOCK& Block = Push(BLOCK{hWork, false, true});
+    void* lpWork = GlobalLock(hWork);
+    Block.bLocked = lpWork != nullptr;
+    return lpWork;
+}
+
+GRAPHBUILD::BLOCK& GRAPHBUILD::Push(BLOCK Block) {
+    QV_ASSERT(BlockCount < MAXBLOCKS);
+    Blocks[BlockCount] = Block;
+    return Blocks[BlockCount++];
+}
+
+void GRAPHBUILD::Release(const BLOCK& Block) {
+    if (Block.bLocked) GlobalUnlock(Block.h);
+    if (Block.bOwned) GlobalFree(Block.h);
 }
 
 // A driver that is switched on, locked for one pass of a calculation.
@@ -55,20 +174,20 @@ struct LOCKEDDRIVER {
     COMPLEX* lpTotalFreqResp = nullptr;
 };
 
-// Locks the record and the total response of a switched-on driver: 3 when the record cannot
-// be locked, 101 (record unlocked again) when the response cannot. Nothing stays locked on
-// failure.
+// Locks the record and the total response of a switched-on driver: ERR_DRIVERLOCK when the
+// record cannot be locked, ERR_RESPLOCK (record unlocked again) when the response cannot.
+// Nothing stays locked on failure.
 ERR LockDriver(UINT Driver, LOCKEDDRIVER* Locked) {
     QV_ASSERT(GetDriverInfoHndl(Driver) != NULL);
     Locked->hDriverInfo = GetDriverInfoHndl(Driver);
     Locked->lpDriverInfo = static_cast<DRIVERINFO*>(GlobalLock(Locked->hDriverInfo));
-    if (Locked->lpDriverInfo == nullptr) return 3;
+    if (Locked->lpDriverInfo == nullptr) return ERR_DRIVERLOCK;
     Locked->lpTotalFreqResp =
         static_cast<COMPLEX*>(GlobalLock(Locked->lpDriverInfo->hTotalFreqResp));
     if (Locked->lpTotalFreqResp == nullptr) {
         GlobalUnlock(Locked->hDriverInfo);
         Locked->lpDriverInfo = nullptr;
-        return 101;
+        return ERR_RESPLOCK;
     }
     return 0;
 }
@@ -108,147 +227,220 @@ ERR CalcFreqResp(DWORD RespType) {
     // Type 4 or 8 would make data sets of another length than the 256 values written here.
     QV_ASSERT((RespType == 1) || (RespType == 2));
 
-    HGLOBAL hGraphInfo = 0;
-    GRAPHINFO* lpGraphInfo = nullptr;
-    float* lpData = nullptr;
-    HGLOBAL hSum = 0;
-    COMPLEX* lpSum = nullptr;
-    UINT NumAverages = 1;
-    ERR Result = 0;
-
-    FreeGraphInfoHndl(0);  // the slot is empty afterwards whatever this reports
     const MICINFO MicInfo = GetMicInfo(GetCurMicNum());
-    Result = SetupGraphInfoHndl(0, RespType, 1, 1);
+    GRAPHBUILD Build;
+    ERR Result = Build.Begin(RespType, 1);
     if (Result != 0) return Result;
+    GRAPHINFO* lpGraphInfo = Build.Graph();
+    float* lpData = Build.LockDataSet(0);
+    if (lpData == nullptr) return ERR_GRAPHDATALOCK;
+    auto* lpSum = static_cast<COMPLEX*>(Build.AllocWork(RESPONSEBYTES));
+    if (lpSum == nullptr) return ERR_GRAPHDATALOCK;
 
-    hGraphInfo = GetGraphInfoHndl(0);
-    lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) {
-        Result = 203;
-        goto done;
-    }
+    POSITION MicPosition = CalcMicPosition(MicInfo.fHorzAngle, MicInfo.fVertAngle,
+                                           MicInfo.fDistance, MicInfo.fRelativeX,
+                                           MicInfo.fRelativeY);
+    float WaveNumbers[FREQDIVISIONS];
+    CalcGridWaveNumbers(WaveNumbers);
+    COMPLEX Pressures[FREQDIVISIONS];
+    UINT NumAverages = 1;
 
-    {
-        POSITION MicPosition = CalcMicPosition(MicInfo.fHorzAngle, MicInfo.fVertAngle,
-                                               MicInfo.fDistance, MicInfo.fRelativeX,
-                                               MicInfo.fRelativeY);
-        const float Ln20 = static_cast<float>(std::log(20.0));
-        const float LnStepSize = static_cast<float>((std::log(20000.0) - Ln20) / 255);
+    for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
+        if (!GetDriverCheckBoxStatus(Driver)) continue;
+        char Status[40];
+        std::snprintf(Status, sizeof Status, "Driver: %u", static_cast<unsigned>(Driver));
+        ShowProgress(Status);
 
-        lpData = static_cast<float*>(GlobalLock(lpGraphInfo->hDataSet[0]));
-        if (lpData == nullptr) {
-            Result = 200;
-            goto done;
+        LOCKEDDRIVER Drv;
+        Result = LockDriver(Driver, &Drv);
+        if (Result != 0) return Result;
+        const DRIVERINFO& Info = *Drv.lpDriverInfo;
+        const float a = Info.diamDiameter.fEffective / 2;
+
+        // A coherent average: the pressures of the sweep angles are summed, not their levels.
+        int CurDeg = 0;
+        if (MicInfo.bSpatialAvg) {
+            NumAverages = static_cast<UINT>(std::ceil((MicInfo.iEndDeg - MicInfo.iStartDeg) / 5.0) + 1);
+            CurDeg = MicInfo.iStartDeg;
+        } else {
+            NumAverages = 1;
         }
-        hSum = GlobalAlloc(GHND, RESPONSEBYTES);
-        if (hSum == 0) {
-            Result = 200;
-            goto done;
-        }
-        lpSum = static_cast<COMPLEX*>(GlobalLock(hSum));
-        if (lpSum == nullptr) {
-            Result = 200;
-            goto done;
-        }
+        float fHorzAngle = MicInfo.fHorzAngle;
+        float fVertAngle = MicInfo.fVertAngle;
 
-        float WaveNumbers[FREQDIVISIONS];
-        CalcGridWaveNumbers(Ln20, LnStepSize, WaveNumbers);
-        COMPLEX Pressures[FREQDIVISIONS];
-
-        for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
-            if (!GetDriverCheckBoxStatus(Driver)) continue;
-            char Status[40];
-            std::snprintf(Status, sizeof Status, "Driver: %u", static_cast<unsigned>(Driver));
-            ShowCalcStatus(Status);
-
-            LOCKEDDRIVER Drv;
-            Result = LockDriver(Driver, &Drv);
-            if (Result != 0) goto done;
-            const DRIVERINFO& Info = *Drv.lpDriverInfo;
-            const float a = Info.diamDiameter.fEffective / 2;
-
-            // A coherent average: the pressures of the sweep angles are summed, not their levels.
-            int CurDeg = 0;
+        for (UINT Avg = 0; Avg < NumAverages; ++Avg) {
             if (MicInfo.bSpatialAvg) {
-                NumAverages = static_cast<UINT>(std::ceil((MicInfo.iEndDeg - MicInfo.iStartDeg) / 5.0) + 1);
-                CurDeg = MicInfo.iStartDeg;
-            } else {
-                NumAverages = 1;
+                if (MicInfo.dwDirection == 1)
+                    fHorzAngle = static_cast<float>(CurDeg);
+                else
+                    fVertAngle = static_cast<float>(CurDeg);
+                MicPosition = CalcMicPosition(fHorzAngle, fVertAngle, MicInfo.fDistance,
+                                              MicInfo.fRelativeX, MicInfo.fRelativeY);
             }
-            float fHorzAngle = MicInfo.fHorzAngle;
-            float fVertAngle = MicInfo.fVertAngle;
+            const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
+            const float r = GetDistancer(Info.posPosition, MicPosition);
+            // The phase is read relative to the microphone's own distance plus its offset,
+            // so a driver at the reference point shows its filters' phase only.
+            const float PhaseTimeCorrection =
+                RespType == 2 ? MicInfo.fDistance + MicInfo.fPhaseCorrection : 0.0f;
 
-            for (UINT Avg = 0; Avg < NumAverages; ++Avg) {
-                if (MicInfo.bSpatialAvg) {
-                    if (MicInfo.dwDirection == 1)
-                        fHorzAngle = static_cast<float>(CurDeg);
-                    else
-                        fVertAngle = static_cast<float>(CurDeg);
-                    MicPosition = CalcMicPosition(fHorzAngle, fVertAngle, MicInfo.fDistance,
-                                                  MicInfo.fRelativeX, MicInfo.fRelativeY);
-                }
-                const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
-                const float r = GetDistancer(Info.posPosition, MicPosition);
-                // The phase is read relative to the microphone's own distance plus its offset,
-                // so a driver at the reference point shows its filters' phase only.
-                const float PhaseTimeCorrection =
-                    RespType == 2 ? MicInfo.fDistance + MicInfo.fPhaseCorrection : 0.0f;
-
-                const PISTONPATH Path =
-                    CalcPistonPath(r, Theta, a, Info.fRelEfficiency, PhaseTimeCorrection);
-                CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
-                AddPressureProducts(Pressures, Drv.lpTotalFreqResp, FREQDIVISIONS, 0.0, lpSum);
-                CurDeg = CurDeg + 5;
-            }
-            UnlockDriver(&Drv);
+            const PISTONPATH Path =
+                CalcPistonPath(r, Theta, a, Info.fRelEfficiency, PhaseTimeCorrection);
+            CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
+            AddPressureProducts(Pressures, Drv.lpTotalFreqResp, FREQDIVISIONS, 0.0, lpSum);
+            CurDeg = CurDeg + 5;
         }
-
-        // An infinite pressure still has a finite phase angle, but not a meaningful one.
-        bool PressureFinite = true;
-        for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
-            const COMPLEX CmplxPressure =
-                LiftFromZero(lpSum[FreqBin] / static_cast<double>(NumAverages), 0.00001);
-            PressureFinite = PressureFinite && std::isfinite(CmplxPressure.real()) &&
-                             std::isfinite(CmplxPressure.imag());
-            if (RespType == 1) {
-                lpData[FreqBin] = static_cast<float>(20.0 * std::log10(std::abs(CmplxPressure)));
-                if (lpData[FreqBin] > lpGraphInfo->fMax) lpGraphInfo->fMax = lpData[FreqBin];
-                if (lpData[FreqBin] < lpGraphInfo->fMin) lpGraphInfo->fMin = lpData[FreqBin];
-            } else {
-                lpData[FreqBin] = static_cast<float>(
-                    std::atan2(CmplxPressure.imag(), CmplxPressure.real()) / PI * 180.0);
-            }
-        }
-        if (!PressureFinite || !AllFinite(lpData, FREQDIVISIONS) || !BoundsFinite(lpGraphInfo))
-            Result = 110;
+        UnlockDriver(&Drv);
     }
 
-done:
-    if (lpSum != nullptr) GlobalUnlock(hSum);
-    if (hSum != 0) GlobalFree(hSum);
-    if (lpData != nullptr) GlobalUnlock(lpGraphInfo->hDataSet[0]);
-    if (lpGraphInfo != nullptr) GlobalUnlock(hGraphInfo);
-    if (Result != 0) {
-        // No half-made graph: after a failure there is no current graph.
-        FreeGraphInfoHndl(0);
-        return Result;
+    // An infinite pressure still has a finite phase angle, but not a meaningful one.
+    bool PressureFinite = true;
+    for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
+        const COMPLEX CmplxPressure =
+            LiftFromZero(lpSum[FreqBin] / static_cast<double>(NumAverages), 0.00001);
+        PressureFinite = PressureFinite && std::isfinite(CmplxPressure.real()) &&
+                         std::isfinite(CmplxPressure.imag());
+        if (RespType == 1) {
+            lpData[FreqBin] = static_cast<float>(20.0 * std::log10(std::abs(CmplxPressure)));
+            if (lpData[FreqBin] > lpGraphInfo->fMax) lpGraphInfo->fMax = lpData[FreqBin];
+            if (lpData[FreqBin] < lpGraphInfo->fMin) lpGraphInfo->fMin = lpData[FreqBin];
+        } else {
+            lpData[FreqBin] = static_cast<float>(
+                std::atan2(CmplxPressure.imag(), CmplxPressure.real()) / PI * 180.0);
+        }
     }
-    ShowCalcStatus("");
+    if (!PressureFinite || !AllFinite(lpData, FREQDIVISIONS) || !BoundsFinite(lpGraphInfo))
+        return ERR_CALCNOTFINITE;
+    Build.Complete();
     return 0;
 }
 
 // ---- Polar directivity ---------------------------------------------------------------------------------
 
-ERR CalcCurPolarData() {
-    HGLOBAL hGraphInfo = 0;
-    GRAPHINFO* lpGraphInfo = nullptr;
-    HGLOBAL hDataSet = 0;
-    float* lpData = nullptr;
-    HGLOBAL hSum = 0;
-    COMPLEX* lpSum = nullptr;
-    ERR Result = 0;
+namespace {
 
-    FreeGraphInfoHndl(0);  // the slot is empty afterwards whatever this reports
+// The frequency plan shared by all curves and the sweep they are measured on.
+struct POLARPLAN {
+    DWORD StartBin;
+    float BinsPerCurve;
+    float BinsPer12thOct;
+    UINT StepsPerCurve;
+    POSITION MicPositions[POLARANGLES];
+};
+
+// One curve's steps, each snapped to its nearest bin, and the frequencies of its first and last.
+struct POLARSTEPS {
+    DWORD StepBins[MAXPOLARSTEPS];
+    float StepWaveNumbers[MAXPOLARSTEPS];
+    float FirstFreq;
+    float LastFreq;
+};
+
+// The band cut into equal parts measured in bins, each part sampled every twelfth of an octave
+// (the grid's bins between 20 and 40 Hz, by 12); the sweep -90 to +89 degrees.
+void PlanPolarCurves(const POLARINFO& PolarInfo, POLARPLAN* Plan) {
+    const DWORD StartBin = GetNearestFreqBinToFreq(static_cast<float>(PolarInfo.dwStartFreq));
+    const DWORD EndBin = GetNearestFreqBinToFreq(
+        static_cast<float>(PolarInfo.dwStartFreq + PolarInfo.dwBandwidth));
+    float BinsPerCurve =
+        static_cast<float>(EndBin - StartBin) / static_cast<float>(PolarInfo.uNumCurves);
+    const float BinsPer12thOct =
+        static_cast<float>(GetNearestFreqBinToFreq(40.0f) - GetNearestFreqBinToFreq(20.0f)) /
+        12.0f;
+    if (BinsPerCurve < 1.0f) BinsPerCurve = 0.9f;
+    UINT StepsPerCurve = static_cast<UINT>(std::ceil(BinsPerCurve / BinsPer12thOct));
+    if (PolarInfo.dwCalcMethod == 1) StepsPerCurve = 1;
+    // The stored setup keeps the band inside the grid, so a curve has at most 118 steps.
+    QV_ASSERT(StepsPerCurve <= MAXPOLARSTEPS);
+    Plan->StartBin = StartBin;
+    Plan->BinsPerCurve = BinsPerCurve;
+    Plan->BinsPer12thOct = BinsPer12thOct;
+    Plan->StepsPerCurve = StepsPerCurve;
+
+    // Straight ahead is taken a hair off the axis; the angles after it keep the extra 0.0001
+    // degree through the accumulation.
+    float Angle = -90.0f;
+    const float AngleStepSize = 1.0f;
+    for (int AngleDivision = 0; AngleDivision < POLARANGLES; ++AngleDivision) {
+        if (-0.001 < Angle && Angle < 0.001) Angle = 0.0001f;
+        Plan->MicPositions[AngleDivision] =
+            CalcSweepPosition(PolarInfo.fOnAxisX, PolarInfo.fOnAxisY, PolarInfo.fDistance,
+                              PolarInfo.dwDirection, Angle);
+        Angle = Angle + AngleStepSize;
+    }
+}
+
+// Near 20 kHz a raised BinsPerCurve can carry the position past the last bin; the nearest-bin
+// lookup keeps the frequency on the grid. Entered frequencies give one step each.
+void PlanPolarSteps(const POLARPLAN& Plan, const POLARINFO& PolarInfo, UINT CurveNum,
+                    POLARSTEPS* Steps) {
+    float CurBin = Plan.StartBin + CurveNum * Plan.BinsPerCurve;
+    for (UINT Step = 0; Step < Plan.StepsPerCurve; ++Step) {
+        float CurFreq = GetGridFreq(CurBin);
+        if (PolarInfo.dwCalcMethod == 1) CurFreq = static_cast<float>(PolarInfo.dwFreq[CurveNum]);
+        Steps->StepBins[Step] = GetNearestFreqBinToFreq(CurFreq);
+        CurFreq = GetGridFreq(static_cast<float>(Steps->StepBins[Step]));
+        Steps->StepWaveNumbers[Step] = CalcWaveNumber(static_cast<DWORD>(CurFreq));
+        if (Step == 0) Steps->FirstFreq = CurFreq;
+        Steps->LastFreq = CurFreq;
+        CurBin = CurBin + Plan.BinsPer12thOct;
+    }
+}
+
+// Each driver's path to each point of the sweep is the same for every curve: formed with the
+// first curve, used by all.
+void CalcPolarPaths(const POLARPLAN& Plan, const DRIVERINFO& Info, PISTONPATH* DriverPaths) {
+    const float a = Info.diamDiameter.fEffective / 2;
+    for (int AngleDivision = 0; AngleDivision < POLARANGLES; ++AngleDivision) {
+        const POSITION& MicPosition = Plan.MicPositions[AngleDivision];
+        const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
+        const float r = GetDistancer(Info.posPosition, MicPosition);
+        DriverPaths[AngleDivision] = CalcPistonPath(r, Theta, a, Info.fRelEfficiency, 0.0f);
+    }
+}
+
+// Adds one driver's pressure at every angle and step of a curve to the sums (angle by angle,
+// StepsPerCurve values each), each step's product lifted off zero first. Pressures is room for
+// POLARPASSVALUES values.
+void AccumulatePolarDriver(const POLARPLAN& Plan, const POLARSTEPS& Steps,
+                           const PISTONPATH* DriverPaths, const COMPLEX* lpTotalFreqResp,
+                           COMPLEX* Pressures, COMPLEX* lpSum) {
+    const UINT StepsPerCurve = Plan.StepsPerCurve;
+    COMPLEX StepResponses[MAXPOLARSTEPS];
+    for (UINT Step = 0; Step < StepsPerCurve; ++Step)
+        StepResponses[Step] = lpTotalFreqResp[Steps.StepBins[Step]];
+
+    // Several angles to a pass of the piston loop keep its passes long.
+    const int AnglesPerPass = static_cast<int>(POLARPASSVALUES / StepsPerCurve);
+    for (int First = 0; First < POLARANGLES; First += AnglesPerPass) {
+        const int Angles = POLARANGLES - First < AnglesPerPass ? POLARANGLES - First : AnglesPerPass;
+        CalcPistonPressureRows(&DriverPaths[First], static_cast<DWORD>(Angles),
+                               Steps.StepWaveNumbers, StepsPerCurve, Pressures);
+        for (int Angle = 0; Angle < Angles; ++Angle)
+            AddPressureProducts(Pressures + Angle * StepsPerCurve, StepResponses, StepsPerCurve,
+                                0.00001, lpSum + (First + Angle) * StepsPerCurve);
+    }
+}
+
+// The curve is the mean of the steps' levels in dB, not of their pressures. The sums are
+// cleared for the next curve.
+void FinishPolarCurve(UINT StepsPerCurve, COMPLEX* lpSum, float* lpData, GRAPHINFO* lpGraphInfo) {
+    for (int j = 0; j < POLARANGLES; ++j) {
+        for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
+            COMPLEX& S = lpSum[j * StepsPerCurve + Step];
+            const COMPLEX Lifted = LiftFromZero(S, 0.00001);
+            lpData[j] = static_cast<float>(lpData[j] + 20.0 * std::log10(std::abs(Lifted)) /
+                                                           StepsPerCurve);
+            S = COMPLEX(0.0, 0.0);
+        }
+        if (lpData[j] > lpGraphInfo->fMax) lpGraphInfo->fMax = lpData[j];
+        if (lpData[j] < lpGraphInfo->fMin) lpGraphInfo->fMin = lpData[j];
+    }
+}
+
+}  // namespace
+
+ERR CalcCurPolarData() {
     // A copy: taking the sweep's centre from a preset does not change the stored setup.
     POLARINFO PolarInfo = GetPolarInfo();
     if (PolarInfo.bUseMicPreset) {
@@ -257,200 +449,63 @@ ERR CalcCurPolarData() {
         PolarInfo.fOnAxisY = MicInfo.fRelativeY;
     }
 
-    Result = SetupGraphInfoHndl(0, 4, PolarInfo.uNumCurves, 1);
+    GRAPHBUILD Build;
+    ERR Result = Build.Begin(4, PolarInfo.uNumCurves);
     if (Result != 0) return Result;
-    hGraphInfo = GetGraphInfoHndl(0);
-    lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) {
-        Result = 203;
-        goto done;
+    GRAPHINFO* lpGraphInfo = Build.Graph();
+    POLARPLAN Plan;
+    PlanPolarCurves(PolarInfo, &Plan);
+    auto* lpSum = static_cast<COMPLEX*>(
+        Build.AllocWork(static_cast<DWORD>(Plan.StepsPerCurve) * POLARANGLES * sizeof(COMPLEX)));
+    if (lpSum == nullptr) return ERR_GRAPHDATALOCK;
+
+    PISTONPATH Paths[DRIVERS][POLARANGLES];
+    COMPLEX Pressures[POLARPASSVALUES];
+    for (UINT CurveNum = 0; CurveNum < PolarInfo.uNumCurves; ++CurveNum) {
+        float* lpData = Build.LockDataSet(CurveNum);
+        if (lpData == nullptr) return ERR_GRAPHDATALOCK;
+        POLARSTEPS Steps;
+        PlanPolarSteps(Plan, PolarInfo, CurveNum, &Steps);
+        bool Labelled = false;
+
+        for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
+            if (!GetDriverCheckBoxStatus(Driver)) continue;
+            char Status[48];
+            std::snprintf(Status, sizeof Status, "Curve: %u , Driver: %u",
+                          static_cast<unsigned>(CurveNum + 1), static_cast<unsigned>(Driver));
+            ShowProgress(Status);
+
+            LOCKEDDRIVER Drv;
+            Result = LockDriver(Driver, &Drv);
+            if (Result != 0) return Result;
+            // The curve's frequency, written with its first switched-on driver: its first
+            // step's, or with averages the mean of its first and last step's.
+            if (!Labelled) {
+                lpGraphInfo->fCurveInfo[CurveNum][0] = Steps.FirstFreq;
+                if (PolarInfo.dwCalcMethod == 2)
+                    lpGraphInfo->fCurveInfo[CurveNum][0] =
+                        (lpGraphInfo->fCurveInfo[CurveNum][0] + Steps.LastFreq) / 2;
+                Labelled = true;
+            }
+            PISTONPATH* DriverPaths = Paths[Driver - 1];
+            if (CurveNum == 0) CalcPolarPaths(Plan, *Drv.lpDriverInfo, DriverPaths);
+            AccumulatePolarDriver(Plan, Steps, DriverPaths, Drv.lpTotalFreqResp, Pressures, lpSum);
+            UnlockDriver(&Drv);
+        }
+
+        FinishPolarCurve(Plan.StepsPerCurve, lpSum, lpData, lpGraphInfo);
+        if (!AllFinite(lpData, POLARANGLES) || !AllFinite(lpGraphInfo->fCurveInfo[CurveNum], 2) ||
+            !BoundsFinite(lpGraphInfo))
+            return ERR_CALCNOTFINITE;
+        Build.UnlockDataSet(CurveNum);
     }
-
-    {
-        // The frequency plan: the band cut into equal parts measured in bins, each part
-        // sampled every twelfth of an octave (the grid's bins between 20 and 40 Hz, by 12).
-        const DWORD StartBin = GetNearestFreqBinToFreq(static_cast<float>(PolarInfo.dwStartFreq));
-        const DWORD EndBin = GetNearestFreqBinToFreq(
-            static_cast<float>(PolarInfo.dwStartFreq + PolarInfo.dwBandwidth));
-        float BinsPerCurve =
-            static_cast<float>(EndBin - StartBin) / static_cast<float>(PolarInfo.uNumCurves);
-        const float BinsPer12thOct =
-            static_cast<float>(GetNearestFreqBinToFreq(40.0f) - GetNearestFreqBinToFreq(20.0f)) /
-            12.0f;
-        if (BinsPerCurve < 1.0f) BinsPerCurve = 0.9f;
-        UINT StepsPerCurve = static_cast<UINT>(std::ceil(BinsPerCurve / BinsPer12thOct));
-        if (PolarInfo.dwCalcMethod == 1) StepsPerCurve = 1;
-        // The stored setup keeps the band inside the grid, so a curve has at most 118 steps.
-        QV_ASSERT(StepsPerCurve <= MAXPOLARSTEPS);
-
-        hSum = GlobalAlloc(GHND, static_cast<DWORD>(StepsPerCurve) * POLARANGLES * sizeof(COMPLEX));
-        if (hSum == 0) {
-            Result = 200;
-            goto done;
-        }
-        lpSum = static_cast<COMPLEX*>(GlobalLock(hSum));
-        if (lpSum == nullptr) {
-            Result = 200;
-            goto done;
-        }
-
-        const float Ln20 = static_cast<float>(std::log(20.0));
-        const float LnStepSize = static_cast<float>((std::log(20000.0) - Ln20) / 255);
-
-        // The sweep: -90 to +89 degrees. Straight ahead is taken a hair off the axis; the
-        // angles after it keep the extra 0.0001 degree through the accumulation.
-        POSITION MicPositions[POLARANGLES];
-        {
-            float Angle = -90.0f;
-            const float AngleStepSize = 1.0f;
-            for (int AngleDivision = 0; AngleDivision < POLARANGLES; ++AngleDivision) {
-                if (-0.001 < Angle && Angle < 0.001) Angle = 0.0001f;
-                MicPositions[AngleDivision] =
-                    CalcSweepPosition(PolarInfo.fOnAxisX, PolarInfo.fOnAxisY, PolarInfo.fDistance,
-                                      PolarInfo.dwDirection, Angle);
-                Angle = Angle + AngleStepSize;
-            }
-        }
-        // Each driver's path to each point of the sweep is the same for every curve: formed
-        // with the first curve, used by all.
-        PISTONPATH Paths[DRIVERS][POLARANGLES];
-        COMPLEX Pressures[POLARPASSVALUES];
-
-        for (UINT CurveNum = 0; CurveNum < PolarInfo.uNumCurves; ++CurveNum) {
-            hDataSet = lpGraphInfo->hDataSet[CurveNum];
-            lpData = static_cast<float*>(GlobalLock(hDataSet));
-            if (lpData == nullptr) {
-                Result = 200;
-                goto done;
-            }
-
-            // The curve's steps, each snapped to its nearest bin. Near 20 kHz a raised
-            // BinsPerCurve can carry the position past the last bin; the nearest-bin lookup
-            // keeps the frequency on the grid.
-            DWORD StepBins[MAXPOLARSTEPS];
-            float StepWaveNumbers[MAXPOLARSTEPS];
-            float FirstFreq = 0.0f;
-            float LastFreq = 0.0f;
-            {
-                float CurBin = StartBin + CurveNum * BinsPerCurve;
-                for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
-                    float CurFreq = GridFreq(CurBin, Ln20, LnStepSize);
-                    if (PolarInfo.dwCalcMethod == 1)
-                        CurFreq = static_cast<float>(PolarInfo.dwFreq[CurveNum]);
-                    StepBins[Step] = GetNearestFreqBinToFreq(CurFreq);
-                    CurFreq = GridFreq(static_cast<float>(StepBins[Step]), Ln20, LnStepSize);
-                    StepWaveNumbers[Step] = CalcWaveNumber(static_cast<DWORD>(CurFreq));
-                    if (Step == 0) FirstFreq = CurFreq;
-                    LastFreq = CurFreq;
-                    CurBin = CurBin + BinsPer12thOct;
-                }
-            }
-            bool Labelled = false;
-
-            for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
-                if (!GetDriverCheckBoxStatus(Driver)) continue;
-                char Status[48];
-                std::snprintf(Status, sizeof Status, "Curve: %u , Driver: %u",
-                              static_cast<unsigned>(CurveNum + 1), static_cast<unsigned>(Driver));
-                ShowCalcStatus(Status);
-
-                LOCKEDDRIVER Drv;
-                Result = LockDriver(Driver, &Drv);
-                if (Result != 0) goto done;
-                const DRIVERINFO& Info = *Drv.lpDriverInfo;
-
-                // The curve's frequency: its first step's, or with averages the mean of its
-                // first and last step's.
-                if (!Labelled) {
-                    lpGraphInfo->fCurveInfo[CurveNum][0] = FirstFreq;
-                    if (PolarInfo.dwCalcMethod == 2)
-                        lpGraphInfo->fCurveInfo[CurveNum][0] =
-                            (lpGraphInfo->fCurveInfo[CurveNum][0] + LastFreq) / 2;
-                    Labelled = true;
-                }
-
-                // The driver's response at the curve's steps.
-                COMPLEX StepResponses[MAXPOLARSTEPS];
-                for (UINT Step = 0; Step < StepsPerCurve; ++Step)
-                    StepResponses[Step] = Drv.lpTotalFreqResp[StepBins[Step]];
-
-                PISTONPATH* DriverPaths = Paths[Driver - 1];
-                if (CurveNum == 0) {
-                    const float a = Info.diamDiameter.fEffective / 2;
-                    for (int AngleDivision = 0; AngleDivision < POLARANGLES; ++AngleDivision) {
-                        const POSITION& MicPosition = MicPositions[AngleDivision];
-                        const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
-                        const float r = GetDistancer(Info.posPosition, MicPosition);
-                        DriverPaths[AngleDivision] =
-                            CalcPistonPath(r, Theta, a, Info.fRelEfficiency, 0.0f);
-                    }
-                }
-
-                // Several angles to a pass of the piston loop keep its passes long.
-                const int AnglesPerPass = static_cast<int>(POLARPASSVALUES / StepsPerCurve);
-                for (int First = 0; First < POLARANGLES; First += AnglesPerPass) {
-                    const int Angles =
-                        POLARANGLES - First < AnglesPerPass ? POLARANGLES - First : AnglesPerPass;
-                    CalcPistonPressureRows(&DriverPaths[First], static_cast<DWORD>(Angles),
-                                           StepWaveNumbers, StepsPerCurve, Pressures);
-                    // Each step's product lifted off zero, then added.
-                    for (int Angle = 0; Angle < Angles; ++Angle)
-                        AddPressureProducts(Pressures + Angle * StepsPerCurve, StepResponses,
-                                            StepsPerCurve, 0.00001,
-                                            lpSum + (First + Angle) * StepsPerCurve);
-                }
-                UnlockDriver(&Drv);
-            }
-
-            // The curve is the mean of the steps' levels in dB, not of their pressures.
-            for (int j = 0; j < POLARANGLES; ++j) {
-                for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
-                    COMPLEX& S = lpSum[j * StepsPerCurve + Step];
-                    const COMPLEX Lifted = LiftFromZero(S, 0.00001);
-                    lpData[j] = static_cast<float>(lpData[j] + 20.0 * std::log10(std::abs(Lifted)) /
-                                                                   StepsPerCurve);
-                    S = COMPLEX(0.0, 0.0);
-                }
-                if (lpData[j] > lpGraphInfo->fMax) lpGraphInfo->fMax = lpData[j];
-                if (lpData[j] < lpGraphInfo->fMin) lpGraphInfo->fMin = lpData[j];
-            }
-            if (!AllFinite(lpData, POLARANGLES) ||
-                !AllFinite(lpGraphInfo->fCurveInfo[CurveNum], 2) || !BoundsFinite(lpGraphInfo)) {
-                Result = 110;
-                goto done;
-            }
-
-            GlobalUnlock(hDataSet);
-            lpData = nullptr;
-        }
-    }
-
-done:
-    if (lpData != nullptr) GlobalUnlock(hDataSet);
-    if (lpSum != nullptr) GlobalUnlock(hSum);
-    if (hSum != 0) GlobalFree(hSum);
-    if (lpGraphInfo != nullptr) GlobalUnlock(hGraphInfo);
-    if (Result != 0) {
-        FreeGraphInfoHndl(0);
-        return Result;
-    }
-    ShowCalcStatus("");
+    Build.Complete();
     return 0;
 }
 
 // ---- Directivity versus frequency ------------------------------------------------------------------------
 
 ERR CalcDirectivity() {
-    HGLOBAL hGraphInfo = 0;
-    GRAPHINFO* lpGraphInfo = nullptr;
-    float* lpData = nullptr;
-    HGLOBAL hSum = 0;
-    COMPLEX* lpSum = nullptr;
-    HGLOBAL hPressSum = 0;
-    float* lpPressSum = nullptr;
-    ERR Result = 0;
-
-    FreeGraphInfoHndl(0);  // the slot is empty afterwards whatever this reports
     DIRINFO DirInfo = GetDirInfo();
     if (DirInfo.bUseMicPreset) {
         const MICINFO MicInfo = GetMicInfo(DirInfo.uMicPreset);
@@ -458,123 +513,81 @@ ERR CalcDirectivity() {
         DirInfo.fOnAxisY = MicInfo.fRelativeY;
     }
 
-    Result = SetupGraphInfoHndl(0, 8, 1, 1);
+    GRAPHBUILD Build;
+    ERR Result = Build.Begin(8, 1);
     if (Result != 0) return Result;
-    hGraphInfo = GetGraphInfoHndl(0);
-    lpGraphInfo = static_cast<GRAPHINFO*>(GlobalLock(hGraphInfo));
-    if (lpGraphInfo == nullptr) {
-        Result = 203;
-        goto done;
-    }
+    GRAPHINFO* lpGraphInfo = Build.Graph();
+    float* lpData = Build.LockDataSet(0);
+    if (lpData == nullptr) return ERR_GRAPHDATALOCK;
+    auto* lpSum = static_cast<COMPLEX*>(Build.AllocWork(RESPONSEBYTES));
+    if (lpSum == nullptr) return ERR_GRAPHDATALOCK;
+    // Two floats per bin: the weighted intensity over all angles, then the on-axis one.
+    auto* lpPressSum = static_cast<float*>(Build.AllocWork(2 * FREQDIVISIONS * sizeof(float)));
+    if (lpPressSum == nullptr) return ERR_GRAPHDATALOCK;
 
-    {
-        const float Ln20 = static_cast<float>(std::log(20.0));
-        const float LnStepSize = static_cast<float>((std::log(20000.0) - Ln20) / 255);
+    float Angle = -90.0f;
+    const float DeltaAngle = DirInfo.dwResolution == 2 ? 2.0f : 15.0f;
+    const int TotalSteps = static_cast<int>(180 / DeltaAngle);
 
-        lpData = static_cast<float*>(GlobalLock(lpGraphInfo->hDataSet[0]));
-        if (lpData == nullptr) {
-            Result = 200;
-            goto done;
-        }
-        hSum = GlobalAlloc(GHND, RESPONSEBYTES);
-        if (hSum == 0) {
-            Result = 200;
-            goto done;
-        }
-        lpSum = static_cast<COMPLEX*>(GlobalLock(hSum));
-        if (lpSum == nullptr) {
-            Result = 200;
-            goto done;
-        }
-        // Two floats per bin: the weighted intensity over all angles, then the on-axis one.
-        hPressSum = GlobalAlloc(GHND, 2 * FREQDIVISIONS * sizeof(float));
-        if (hPressSum == 0) {
-            Result = 200;
-            goto done;
-        }
-        lpPressSum = static_cast<float*>(GlobalLock(hPressSum));
-        if (lpPressSum == nullptr) {
-            Result = 200;
-            goto done;
-        }
+    float WaveNumbers[FREQDIVISIONS];
+    CalcGridWaveNumbers(WaveNumbers);
+    COMPLEX Pressures[FREQDIVISIONS];
 
-        float Angle = -90.0f;
-        const float DeltaAngle = DirInfo.dwResolution == 2 ? 2.0f : 15.0f;
-        const int TotalSteps = static_cast<int>(180 / DeltaAngle);
+    for (int AngleStep = 0; AngleStep <= TotalSteps; ++AngleStep) {
+        // The on-axis intensity comes from this replaced angle.
+        if (-0.00001 < Angle && Angle < 0.00001) Angle = 0.00001f;
+        const POSITION MicPosition = CalcSweepPosition(DirInfo.fOnAxisX, DirInfo.fOnAxisY,
+                                                       DirInfo.fDistance, DirInfo.dwType, Angle);
 
-        float WaveNumbers[FREQDIVISIONS];
-        CalcGridWaveNumbers(Ln20, LnStepSize, WaveNumbers);
-        COMPLEX Pressures[FREQDIVISIONS];
+        // "Angle: %.1f , Driver: %u", the angle formatted once for all its drivers.
+        char Status[64];
+        const int AngleTextLength = std::snprintf(Status, sizeof Status, "Angle: %.1f , Driver: ",
+                                                  static_cast<double>(Angle));
+        for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
+            if (!GetDriverCheckBoxStatus(Driver)) continue;
+            std::snprintf(Status + AngleTextLength, sizeof Status - AngleTextLength, "%u",
+                          static_cast<unsigned>(Driver));
+            ShowProgress(Status);
 
-        for (int AngleStep = 0; AngleStep <= TotalSteps; ++AngleStep) {
-            // The on-axis intensity comes from this replaced angle.
-            if (-0.00001 < Angle && Angle < 0.00001) Angle = 0.00001f;
-            const POSITION MicPosition = CalcSweepPosition(DirInfo.fOnAxisX, DirInfo.fOnAxisY,
-                                                           DirInfo.fDistance, DirInfo.dwType,
-                                                           Angle);
+            LOCKEDDRIVER Drv;
+            Result = LockDriver(Driver, &Drv);
+            if (Result != 0) return Result;
+            const DRIVERINFO& Info = *Drv.lpDriverInfo;
+            const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
+            const float r = GetDistancer(Info.posPosition, MicPosition);
+            const float a = Info.diamDiameter.fEffective / 2;
 
-            // "Angle: %.1f , Driver: %u", the angle formatted once for all its drivers.
-            char Status[64];
-            const int AngleTextLength = std::snprintf(
-                Status, sizeof Status, "Angle: %.1f , Driver: ", static_cast<double>(Angle));
-            for (UINT Driver = 1; Driver <= GetCurDriverCount(); ++Driver) {
-                if (!GetDriverCheckBoxStatus(Driver)) continue;
-                std::snprintf(Status + AngleTextLength, sizeof Status - AngleTextLength, "%u",
-                              static_cast<unsigned>(Driver));
-                ShowCalcStatus(Status);
-
-                LOCKEDDRIVER Drv;
-                Result = LockDriver(Driver, &Drv);
-                if (Result != 0) goto done;
-                const DRIVERINFO& Info = *Drv.lpDriverInfo;
-                const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
-                const float r = GetDistancer(Info.posPosition, MicPosition);
-                const float a = Info.diamDiameter.fEffective / 2;
-
-                const PISTONPATH Path = CalcPistonPath(r, Theta, a, Info.fRelEfficiency, 0.0f);
-                CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
-                AddPressureProducts(Pressures, Drv.lpTotalFreqResp, FREQDIVISIONS, 0.0, lpSum);
-                UnlockDriver(&Drv);
-            }
-
-            // The half space as rings round the sweep's axis: each angle weighs by its ring's
-            // circumference.
-            const double RingWeight = std::fabs(std::sin(Angle / 57.3));
-            const bool OnAxis = std::fabs(Angle) < 0.1;
-            for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
-                const COMPLEX P = LiftFromZero(lpSum[FreqBin], 0.0000001);
-                const float Pressure = static_cast<float>(std::norm(P));
-                if (OnAxis) lpPressSum[2 * FreqBin + 1] = Pressure;
-                lpPressSum[2 * FreqBin] =
-                    static_cast<float>(lpPressSum[2 * FreqBin] + Pressure * RingWeight);
-                lpSum[FreqBin] = COMPLEX(0.0, 0.0);
-            }
-            Angle = Angle + DeltaAngle;
+            const PISTONPATH Path = CalcPistonPath(r, Theta, a, Info.fRelEfficiency, 0.0f);
+            CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
+            AddPressureProducts(Pressures, Drv.lpTotalFreqResp, FREQDIVISIONS, 0.0, lpSum);
+            UnlockDriver(&Drv);
         }
 
+        // The half space as rings round the sweep's axis: each angle weighs by its ring's
+        // circumference.
+        const double RingWeight = std::fabs(std::sin(Angle / 57.3));
+        const bool OnAxis = std::fabs(Angle) < 0.1;
         for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
-            // An on-axis null gives a small Q, never a division by zero.
-            if (std::fabs(lpPressSum[2 * FreqBin]) < 0.0000001) lpPressSum[2 * FreqBin] = 0.0000001f;
-            const float Q = static_cast<float>((TotalSteps + 1.5) * 4.0 * lpPressSum[2 * FreqBin + 1] /
-                                               (lpPressSum[2 * FreqBin] * 3.141593));
-            lpData[FreqBin] = Q;
-            if (Q > lpGraphInfo->fMax) lpGraphInfo->fMax = Q;
-            if (Q < lpGraphInfo->fMin) lpGraphInfo->fMin = Q;
+            const COMPLEX P = LiftFromZero(lpSum[FreqBin], 0.0000001);
+            const float Pressure = static_cast<float>(std::norm(P));
+            if (OnAxis) lpPressSum[2 * FreqBin + 1] = Pressure;
+            lpPressSum[2 * FreqBin] =
+                static_cast<float>(lpPressSum[2 * FreqBin] + Pressure * RingWeight);
+            lpSum[FreqBin] = COMPLEX(0.0, 0.0);
         }
-        if (!AllFinite(lpData, FREQDIVISIONS) || !BoundsFinite(lpGraphInfo)) Result = 110;
+        Angle = Angle + DeltaAngle;
     }
 
-done:
-    if (lpPressSum != nullptr) GlobalUnlock(hPressSum);
-    if (hPressSum != 0) GlobalFree(hPressSum);
-    if (lpSum != nullptr) GlobalUnlock(hSum);
-    if (hSum != 0) GlobalFree(hSum);
-    if (lpData != nullptr) GlobalUnlock(lpGraphInfo->hDataSet[0]);
-    if (lpGraphInfo != nullptr) GlobalUnlock(hGraphInfo);
-    if (Result != 0) {
-        FreeGraphInfoHndl(0);
-        return Result;
+    for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin) {
+        // An on-axis null gives a small Q, never a division by zero.
+        if (std::fabs(lpPressSum[2 * FreqBin]) < 0.0000001) lpPressSum[2 * FreqBin] = 0.0000001f;
+        const float Q = static_cast<float>((TotalSteps + 1.5) * 4.0 * lpPressSum[2 * FreqBin + 1] /
+                                           (lpPressSum[2 * FreqBin] * 3.141593));
+        lpData[FreqBin] = Q;
+        if (Q > lpGraphInfo->fMax) lpGraphInfo->fMax = Q;
+        if (Q < lpGraphInfo->fMin) lpGraphInfo->fMin = Q;
     }
-    ShowCalcStatus("");
+    if (!AllFinite(lpData, FREQDIVISIONS) || !BoundsFinite(lpGraphInfo)) return ERR_CALCNOTFINITE;
+    Build.Complete();
     return 0;
 }

@@ -13,8 +13,8 @@
 #include <immintrin.h>
 #endif
 
-#include "include/baffle.h"
-#include "platform/windows.h"
+#include "engine/engine.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -43,22 +43,37 @@ void GetLateralAndAxialOffsets(POSITION DriverPos, POSITION MicPos, float* Hyp, 
 }  // namespace
 
 // ---- Frequency grid ------------------------------------------------------------------------------
+// 256 bins, a logarithmic step apart, from 20 Hz to 20 kHz. The grid exists in two roundings that
+// stored results depend on: in double for the nearest-bin lookup and the filter responses, in
+// float for the bin frequencies of the calculations.
 
-float GetBinFreq(DWORD Bin) {
-    const float Ln20 = static_cast<float>(std::log(20.0));
-    const float LnStepSize = static_cast<float>((std::log(20000.0) - Ln20) / 255);
+namespace {
+
+double GridStartLog() { return std::log(20.0); }
+double GridEndLog() { return std::log(20000.0); }
+double GridLogStep() { return (GridEndLog() - GridStartLog()) / 255; }
+
+// ln 20 rounded to float first, and the step formed from that rounded value against ln 20000 in
+// double: only this way does bin 179 come out at 2552.19 Hz.
+float Ln20() { return static_cast<float>(GridStartLog()); }
+float LnStepSize() { return static_cast<float>((GridEndLog() - Ln20()) / 255); }
+
+}  // namespace
+
+float GetGridFreq(float Position) {
     // The exponent is formed in float: that is what makes bins 85, 170 and 255 come out at
-    // (or just above) 200, 2000 and 20000 Hz rather than a hair below.
-    const float Exponent = static_cast<float>(Bin) * LnStepSize + Ln20;
+    // (or just above) 200, 2000 and 20000 Hz rather than a hair below. Only exp runs in double.
+    const float Exponent = Position * LnStepSize() + Ln20();
     return static_cast<float>(std::exp(static_cast<double>(Exponent)));
 }
+
+float GetBinFreq(DWORD Bin) { return GetGridFreq(static_cast<float>(Bin)); }
 
 DWORD GetNearestFreqBinToFreq(float Freq) {
     // Response files can carry 0, negative or unreadable frequencies; all lie below the grid.
     if (!(Freq > 0.0f)) return 0;
-    const double StartLog = std::log(20.0);
-    const double EndLog = std::log(20000.0);
-    const double LogStepSize = (EndLog - StartLog) / 255;
+    const double StartLog = GridStartLog();
+    const double LogStepSize = GridLogStep();
     // Far outside the grid the clamp at the end decides; limiting the position first keeps
     // the truncation to an integer defined for any float.
     const double Position =
@@ -155,13 +170,12 @@ COMPLEX CalcH(DWORD dwType, UINT uOrder, COMPLEX cs, float fQ) {
 
 ERR CalcRespOfFilters(FILTER filtLow, FILTER filtHigh, HGLOBAL hDataDest) {
     COMPLEX* Dest = static_cast<COMPLEX*>(GlobalLock(hDataDest));
-    if (Dest == nullptr) return 100;
+    if (Dest == nullptr) return ERR_CALCDESTLOCK;
 
     const double OmegacLow = static_cast<double>(filtLow.dwCutOffFreq) * 2 * PI;
     const double OmegacHigh = static_cast<double>(filtHigh.dwCutOffFreq) * 2 * PI;
-    double StartLog = std::log(20.0);
-    const double EndLog = std::log(20000.0);
-    const double LogStep = (EndLog - StartLog) / 255;
+    double StartLog = GridStartLog();
+    const double LogStep = GridLogStep();
     const COMPLEX j(0.0, 1.0);
 
     for (int Index = 0; Index < FREQDIVISIONS; ++Index) {
@@ -181,7 +195,7 @@ ERR CalcRespOfFilters(FILTER filtLow, FILTER filtHigh, HGLOBAL hDataDest) {
 }
 
 ERR Convolve(HGLOBAL hV1, HGLOBAL hV2, HGLOBAL hDest) {
-    ERR Result = 101;
+    ERR Result = ERR_RESPLOCK;
     COMPLEX* V1 = nullptr;
     COMPLEX* V2 = nullptr;
     COMPLEX* Dest = nullptr;

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/engine.h"
+#include "files/files.h"
 #include "files/text_rules.h"
-#include "include/baffle.h"
 #include "include/valuebounds.h"
 #include "platform/windows.h"
 

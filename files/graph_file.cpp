@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/engine.h"
+#include "files/files.h"
 #include "files/text_rules.h"
-#include "include/baffle.h"
 #include "include/valuebounds.h"
+#include "model/model.h"
 #include "platform/windows.h"
 
 namespace {

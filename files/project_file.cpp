@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "files/files.h"
 #include "files/text_rules.h"
-#include "include/baffle.h"
 #include "include/valuebounds.h"
+#include "model/model.h"
 #include "platform/windows.h"
 
 namespace {

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialogs/dialogs.h"
+#include "engine/engine.h"
+#include "files/files.h"
 #include "files/text_rules.h"
-#include "include/baffle.h"
 #include "include/valuebounds.h"
+#include "model/model.h"
 #include "platform/windows.h"
 #include "resources/control_ids.h"
 #include "resources/strings.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "include/baffle.h"
+#include "files/files.h"
 
 // ---- Where a reader stands ---------------------------------------------------------------------------
 // A reader that opens a file names it here; the line readers then count the file's lines and

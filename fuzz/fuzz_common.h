@@ -10,6 +10,7 @@
 
 #include "files/text_rules.h"
 #include "include/baffle.h"
+#include "model/model.h"
 #include "platform/windows.h"
 
 namespace fuzz {

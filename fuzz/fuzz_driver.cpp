@@ -1,6 +1,7 @@
 // Fuzz target: the driver block reader. A block that reads must write back and read again to
 // the same text, with its names inside their fields.
 #include "fuzz_common.h"
+#include "model/model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FILE* Input = fuzz::OpenInput(Data, Size);

@@ -5,7 +5,9 @@
 // readers' bounds are to keep such a project out.
 #include <cmath>
 
+#include "engine/engine.h"
 #include "fuzz_common.h"
+#include "model/model.h"
 #include "platform/platform.h"
 #include "resources/strings.h"
 
@@ -15,8 +17,9 @@ LRESULT CALLBACK HostProc(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lPara
     return DefWindowProc(hWnd, unMessage, wParam, lParam);
 }
 
-// The check boxes the model keeps the drivers' and graphs' states in, and the status box the
-// calculations write their progress into; none is shown.
+// The main window the program registers, never shown. The drivers' and graphs' on/off states
+// are the model's and need no check boxes; the calculations report their progress to the null
+// host.
 void CreateHostWindows() {
     WNDCLASS wc{};
     wc.lpfnWndProc = HostProc;
@@ -27,22 +30,6 @@ void CreateHostWindows() {
                                     0, 0, PLATFORM_HINSTANCE, nullptr);
     fuzz::Check(hHost != 0, "host window");
     SetMainWndHndl(hHost);
-    for (unsigned Driver = 1; Driver <= DRIVERS; ++Driver) {
-        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 0, 20 * Driver,
-                                       16, 16, hHost, 100, PLATFORM_HINSTANCE, nullptr);
-        fuzz::Check(hBox != 0, "driver check box");
-        SetDriverCheckBoxWndHndl(hBox, Driver);
-    }
-    for (UINT OLay = 0; OLay <= MAXOVERLAYS; ++OLay) {
-        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 40, 20 * OLay,
-                                       16, 16, hHost, 100, PLATFORM_HINSTANCE, nullptr);
-        fuzz::Check(hBox != 0, "graph check box");
-        SetOLayCheckBoxWndHndl(hBox, OLay);
-    }
-    const HWND hStatus = CreateWindow("STATIC", "", WS_CHILD, 80, 0, 200, 32, hHost, 0,
-                                      PLATFORM_HINSTANCE, nullptr);
-    fuzz::Check(hStatus != 0, "status box");
-    SetCalcStatusWndHndl(hStatus);
 }
 
 bool Finite(const float* Values, size_t Count) {

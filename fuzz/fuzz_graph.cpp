@@ -1,6 +1,7 @@
 // Fuzz target: the graph block reader. A failed read leaves its slot empty; a block that reads
 // writes back and reads again to the same text.
 #include "fuzz_common.h"
+#include "model/model.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // reach an internal-consistency check; a project that opens saves, opens again and saves to
 // the same text (but for the current graph's handle number).
 #include "fuzz_common.h"
+#include "model/model.h"
 
 namespace {
 

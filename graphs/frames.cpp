@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "include/baffle.h"
+#include "graphs/graphs.h"
+#include "model/model.h"
 #include "platform/windows.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "include/baffle.h"
+#include "app/app.h"
+#include "graphs/graphs.h"
+#include "model/model.h"
 #include "platform/windows.h"
 
 COLORREF SelectColor(UINT n) {

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "include/baffle.h"
+#include "graphs/graphs.h"
 #include "include/test_hooks.h"
 #include "platform/windows.h"
 

@@ -3,8 +3,8 @@
 // the check boxes that show them, all kept in the project record.
 #include <cstdio>
 
-#include "include/baffle.h"
 #include "include/valuebounds.h"
+#include "model/model.h"
 #include "model/project_state.h"
 #include "platform/windows.h"
 

@@ -3,7 +3,7 @@
 // all kept in the project record.
 #include <cstdio>
 
-#include "include/baffle.h"
+#include "model/model.h"
 #include "model/project_state.h"
 #include "platform/windows.h"
 

@@ -2,7 +2,7 @@
 // Only the model's own files include this; everyone else goes through the getters and setters.
 #pragma once
 
-#include "include/baffle.h"
+#include "model/model.h"
 
 // The check box windows only show the on/off states kept here; a slot without a window keeps
 // its state all the same (quorvel-plot, the tests and the engine have none).

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "include/baffle.h"
 #include "include/valuebounds.h"
+#include "model/model.h"
 #include "model/project_state.h"
 #include "platform/windows.h"
 

@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/engine.h"
 #include "files/text_rules.h"
+#include "graphs/graphs.h"
 #include "include/baffle.h"
+#include "model/model.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"

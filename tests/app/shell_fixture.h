@@ -15,8 +15,12 @@
 #include <system_error>
 #include <vector>
 
+#include "app/app.h"
+#include "dialogs/dialogs.h"
+#include "graphs/graphs.h"
 #include "include/baffle.h"
 #include "include/test_hooks.h"
+#include "model/model.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"

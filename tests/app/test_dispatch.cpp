@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app.h"
+#include "graphs/graphs.h"
+#include "model/model.h"
 #include "resources/strings.h"
 
 using namespace shelltest;

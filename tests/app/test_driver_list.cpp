@@ -1,5 +1,7 @@
 // The driver and overlay panes: controls and their places, the plot buttons, the driver list's
 // painting and hit test, the overlay lines and their check boxes.
+#include "app/app.h"
+#include "model/model.h"
 #include "shell_fixture.h"
 
 using namespace shelltest;

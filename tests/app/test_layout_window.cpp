@@ -1,5 +1,8 @@
 // The baffle layout window: scale and drawing, the read-out, the hit test, dragging held to the
 // baffle, undo, and a drag ended when its driver goes away.
+#include "app/app.h"
+#include "graphs/graphs.h"
+#include "model/model.h"
 #include "shell_fixture.h"
 
 #include <algorithm>

@@ -4,6 +4,9 @@
 
 #include <fstream>
 
+#include "app/app.h"
+#include "engine/engine.h"
+#include "model/model.h"
 #include "resources/strings.h"
 
 using namespace shelltest;

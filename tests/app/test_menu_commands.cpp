@@ -14,6 +14,8 @@
 #include <functional>
 #include <sstream>
 
+#include "app/app.h"
+#include "model/model.h"
 #include "platform/internal.h"
 #include "resources/strings.h"
 

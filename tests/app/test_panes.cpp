@@ -8,6 +8,9 @@
 #include <map>
 #include <utility>
 
+#include "app/app.h"
+#include "graphs/graphs.h"
+#include "model/model.h"
 #include "resources/strings.h"
 
 using namespace shelltest;

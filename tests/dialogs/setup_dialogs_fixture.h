@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model.h"
 #include "tests/model/model_fixture.h"
 
 namespace dlgtest {

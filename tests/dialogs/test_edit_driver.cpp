@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/dialogs.h"
+#include "engine/engine.h"
+#include "graphs/graphs.h"
+#include "model/model.h"
 #include "resources/strings.h"
 #include "setup_dialogs_fixture.h"
 

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "dialogs/dialogs.h"
 #include "include/baffle.h"
+#include "model/model.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/dialogs.h"
+#include "model/model.h"
 #include "setup_dialogs_fixture.h"
 
 namespace {

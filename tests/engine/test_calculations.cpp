@@ -1,6 +1,6 @@
 // The three calculations: frequency response, polar curves and directivity, checked against
 // the worked numbers, against closed forms of the piston's directivity, for the progress texts
-// of the status box, and through every lock and allocation failure.
+// they report to their host, and through every lock and allocation failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "files/files.h"
+#include "model/model.h"
 #include "tests/model/model_fixture.h"
 
 namespace {
@@ -22,17 +25,16 @@ using modeltest::Locked;
 
 constexpr double PI = 3.141592653589793;
 
-// ---- The status box: records every text the calculations write ---------------------------------
+// ---- The host: records every progress text the calculations report ---------------------------
 
 std::vector<std::string>& StatusTexts() {
     static std::vector<std::string> Texts;
     return Texts;
 }
 
-LRESULT CALLBACK StatusRecorderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_SETTEXT) StatusTexts().push_back(reinterpret_cast<const char*>(l));
-    return DefWindowProc(h, m, w, l);
-}
+void RecordProgress(const char* Text) { StatusTexts().push_back(Text); }
+
+const ENGINEHOST RecordingHost = {RecordProgress};
 
 std::string WindowText(HWND h) {
     char Text[128] = {};
@@ -46,16 +48,13 @@ class Calculations : public modeltest::ModelTest {
 public:
     void SetUp() override {
         ModelTest::SetUp();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = StatusRecorderProc;
-        wc.hInstance = PLATFORM_HINSTANCE;
-        wc.lpszClassName = "StatusRecorder";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        hStatus = CreateWindow("StatusRecorder", "", WS_CHILD, 0, 300, 200, 20, hHost, 0,
-                               PLATFORM_HINSTANCE, nullptr);
-        ASSERT_NE(hStatus, 0);
-        SetCalcStatusWndHndl(hStatus);
+        SetEngineHost(&RecordingHost);
         StatusTexts().clear();
+    }
+
+    void TearDown() override {
+        SetEngineHost(nullptr);
+        ModelTest::TearDown();
     }
 
     // Adds a driver in the next slot, switched on, with its responses rebuilt after Edit.
@@ -112,7 +111,6 @@ public:
         ASSERT_EQ(SetDirInfo(Dir), 0);
     }
 
-    HWND hStatus = 0;
 };
 
 // The piston's directivity factor |2 J1(x) / x| from the library's Bessel function.
@@ -553,21 +551,41 @@ TEST_F(Calculations, ProgressTextsNameEachSwitchedOnDriverAndEndEmpty) {
     EXPECT_EQ(StatusTexts()[180], "Angle: 90.0 , Driver: 1");
 }
 
-TEST_F(Calculations, TheStaticStatusBoxReadsEmptyAfterASuccessAndKeepsTheLastTextAfterAFailure) {
+TEST_F(Calculations, AFailureReportsNothingAfterTheDriverItStoppedAt) {
+    AddDriver();
+    AddDriver();
+    ASSERT_EQ(CalcFreqResp(1), 0);
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"Driver: 1", "Driver: 2", ""}));
+
+    // The second driver's record: lock 1 and 2 are the graph record, 3 the data set, 4 the sum,
+    // 5 and 6 the first driver, 7 the second driver's record.
+    StatusTexts().clear();
+    FailNthGlobalLock(1 + 7);  // + 1 for freeing the previous current graph
+    EXPECT_EQ(CalcFreqResp(1), 3);
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"Driver: 1", "Driver: 2"}));
+}
+
+// The engine reports to its host only: with the null host (where every caller but the main
+// window leaves it) a status box registered with the model keeps its text.
+TEST_F(Calculations, TheNullHostIsWhereTheEngineStartsAndNoWindowIsWritten) {
+    SetEngineHost(nullptr);
+    EXPECT_EQ(GetEngineHost(), &NullEngineHost);
     const HWND hStatic = CreateWindow("STATIC", "ready", WS_CHILD | SS_LEFT, 0, 330, 200, 20, hHost,
                                       0, PLATFORM_HINSTANCE, nullptr);
     ASSERT_NE(hStatic, 0);
     SetCalcStatusWndHndl(hStatic);
     AddDriver();
-    AddDriver();
-    ASSERT_EQ(CalcFreqResp(1), 0);
-    EXPECT_EQ(WindowText(hStatic), "");
+    EXPECT_EQ(CalcFreqResp(1), 0);
+    EXPECT_EQ(CalcFreqResp(2), 0);
+    EXPECT_EQ(CalcCurPolarData(), 0);
+    EXPECT_EQ(CalcDirectivity(), 0);
+    EXPECT_EQ(WindowText(hStatic), "ready");
+    EXPECT_TRUE(StatusTexts().empty());
 
-    // The second driver's record: lock 1 and 2 are the graph record, 3 the data set, 4 the sum,
-    // 5 and 6 the first driver, 7 the second driver's record.
-    FailNthGlobalLock(1 + 7);  // + 1 for freeing the previous current graph
-    EXPECT_EQ(CalcFreqResp(1), 3);
-    EXPECT_EQ(WindowText(hStatic), "Driver: 2");
+    SetEngineHost(&RecordingHost);
+    EXPECT_EQ(GetEngineHost(), &RecordingHost);
+    EXPECT_EQ(CalcFreqResp(1), 0);
+    EXPECT_EQ(StatusTexts().size(), 2u);
 }
 
 // ---- Failures -------------------------------------------------------------------------------------------------
@@ -615,7 +633,7 @@ TEST_F(Calculations, EveryFailureReportsItsMessageAndLeavesNoCurrentGraph) {
             FailNthGlobalLock(0);
             if (c.lockResults[n - 1] != 0) {
                 EXPECT_EQ(GetGraphInfoHndl(0), 0);
-                // The status box keeps the last progress text.
+                // The host was told nothing after the last progress text.
                 EXPECT_TRUE(StatusTexts().empty() || StatusTexts().back() != "");
                 EXPECT_EQ(KernelLiveBlockCount(), Blocks);
             } else {
@@ -719,7 +737,7 @@ TEST_F(Calculations, AResultThatIsNotFiniteIsMessage110AndNoGraph) {
                 EXPECT_TRUE(AllValuesFinite(CurrentGraph()));
                 ASSERT_EQ(FreeGraphInfoHndl(0), 0);
             } else {
-                // As after every failure: no current graph, the last progress text kept.
+                // As after every failure: no current graph, nothing after the last progress text.
                 EXPECT_EQ(GetGraphInfoHndl(0), 0);
                 ASSERT_FALSE(StatusTexts().empty());
                 EXPECT_NE(StatusTexts().back(), "");
@@ -796,6 +814,10 @@ TEST_F(CalculationsDeathTest, ASwitchedOnEmptySlotStopsWithItsExpression) {
                  AssertionText("(RespType == 1) || (RespType == 2)", "calculations.cpp"));
     ResetCurDriverCount();
     SetDriverCheckBoxStatus(2, 0);
+
+    const ENGINEHOST Mute = {nullptr};
+    EXPECT_DEATH(SetEngineHost(&Mute),
+                 AssertionText("lpHost->ShowProgress != nullptr", "calculations.cpp"));
 }
 
 }  // namespace

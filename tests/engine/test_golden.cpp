@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "model/model.h"
 #include "tests/model/model_fixture.h"
 
 namespace {
@@ -200,16 +202,9 @@ const DRIVERSETUP EightDrivers[] = {
      {0x21, 2000, 2, 0.7f, 0}, {0x11, 25, 2, 0.7f, 0}},
 };
 
+// The calculations run with the null host: progress texts are the calculation tests' concern.
 class Golden : public modeltest::ModelTest {
 public:
-    void SetUp() override {
-        ModelTest::SetUp();
-        const HWND hStatus = CreateWindow("STATIC", "", WS_CHILD | SS_LEFT, 0, 300, 200, 20, hHost,
-                                          0, PLATFORM_HINSTANCE, nullptr);
-        ASSERT_NE(hStatus, 0);
-        SetCalcStatusWndHndl(hStatus);
-    }
-
     static void AddDriver(const DRIVERSETUP& Setup) {
         ASSERT_EQ(IncCurDriverCount(), 0);
         const UINT Driver = GetCurDriverCount();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/engine.h"
 #include "include/baffle.h"
 #include "platform/seams.h"
 #include "platform/windows.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "files/text_rules.h"
+#include "model/model.h"
 #include "tests/model/model_fixture.h"
 
 namespace filestest {

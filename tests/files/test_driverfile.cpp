@@ -1,6 +1,7 @@
 // Driver files: the block character for character, round trips of plain and measured drivers,
 // the file dialog step, damaged files, and exports that never destroy the file they replace.
 #include "files_fixture.h"
+#include "model/model.h"
 #include "resources/strings.h"
 
 namespace {

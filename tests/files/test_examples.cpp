@@ -2,7 +2,9 @@
 // response, the woofer imported from it as a driver file, a two-way and a three-way project.
 // The test makes them again and compares; with QUORVEL_REGENERATE_EXAMPLES=1 it writes them
 // into examples/ instead.
+#include "engine/engine.h"
 #include "files_fixture.h"
+#include "model/model.h"
 
 namespace {
 

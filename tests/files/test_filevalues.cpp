@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "files_fixture.h"
+#include "model/model.h"
 
 namespace {
 

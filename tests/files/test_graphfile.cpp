@@ -1,6 +1,7 @@
 // Graph files: line counts and x values of both kinds of block, round trips, the dialog
 // settings, and damaged blocks refused before anything is created or leaving the slot empty.
 #include "files_fixture.h"
+#include "model/model.h"
 
 namespace {
 

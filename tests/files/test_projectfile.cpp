@@ -1,6 +1,7 @@
 // Project files: the whole model saved and opened again, the line layout, the project path and
 // caption, damaged files, and saves that leave the old file intact when they fail.
 #include "files_fixture.h"
+#include "model/model.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // Measured response import: the check pass, resampling with interpolation and phase unwrap,
 // the tail, normalisation and floors, and the import's questions and dialog with the scratch
 // driver of an Edit Driver dialog.
+#include "engine/engine.h"
 #include "files_fixture.h"
+#include "model/model.h"
 #include "resources/strings.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include "files_fixture.h"
+#include "model/model.h"
 
 namespace {
 

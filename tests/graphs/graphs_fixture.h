@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "engine/engine.h"
+#include "graphs/graphs.h"
 #include "include/baffle.h"
 #include "include/test_hooks.h"
+#include "model/model.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <complex>
 
+#include "graphs/graphs.h"
 #include "graphs_fixture.h"
+#include "model/model.h"
 
 namespace {
 

@@ -4,7 +4,11 @@
 // point they leave for the baffle window.
 #include <cmath>
 
+#include "app/app.h"
+#include "engine/engine.h"
+#include "graphs/graphs.h"
 #include "graphs_fixture.h"
+#include "model/model.h"
 
 namespace {
 

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "engine/engine.h"
+#include "graphs/graphs.h"
 #include "graphs_fixture.h"
+#include "model/model.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "graphs/graphs.h"
 #include "graphs_fixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "include/baffle.h"
 #include "include/test_hooks.h"
+#include "model/model.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"

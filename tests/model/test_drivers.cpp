@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "model/model.h"
 #include "model_fixture.h"
 
 namespace {

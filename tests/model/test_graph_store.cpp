@@ -2,6 +2,7 @@
 // failures without leftovers, freeing, moving between slots, and the display state.
 #include <cstring>
 
+#include "model/model.h"
 #include "model_fixture.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "graphs/graphs.h"
+#include "model/model.h"
 #include "model_fixture.h"
 
 namespace {

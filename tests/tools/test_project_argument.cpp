@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "app/app.h"
+#include "files/files.h"
 #include "include/baffle.h"
+#include "model/model.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"

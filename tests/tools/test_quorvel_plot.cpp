@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "files/files.h"
+#include "graphs/graphs.h"
 #include "include/baffle.h"
+#include "model/model.h"
 #include "platform/seams.h"
 #include "platform/windows.h"
 
