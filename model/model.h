@@ -128,6 +128,8 @@ UINT GetDriverSelectStatus(unsigned DriverSelect);
 ERR SetDriverCheckBoxWndHndl(HWND hNewWndHndl, unsigned Driver);
 // The registered box of a slot, 0 for none.
 HWND GetDriverCheckBoxWndHndl(unsigned Driver);
+// Despite the names, these set and read the model's on/off state of a slot, so the engine reads
+// the model and never a widget; setting also updates the registered box.
 ERR SetDriverCheckBoxStatus(unsigned Driver, int Status);
 BOOL GetDriverCheckBoxStatus(unsigned Driver);
 ERR ResetAllDriverCheckBoxes();
@@ -195,6 +197,7 @@ ERR DeleteOverlay(UINT Overlay);
 ERR SetOLayCheckBoxWndHndl(HWND hNewWndHndl, UINT OLay);
 // The registered box of a slot, 0 for none.
 HWND GetOLayCheckBoxWndHndl(UINT OLay);
+// As for the drivers: the model's state of a slot, shown by its registered box.
 ERR SetOLayCheckBoxStatus(UINT OLay, int Status);
 BOOL GetOLayCheckBoxStatus(UINT OLay);
 // Unchecks slots 1..MAXOVERLAYS.

@@ -139,10 +139,6 @@ protected:
             ASSERT_NE(hBox, 0);
             ASSERT_EQ(SetDriverCheckBoxWndHndl(hBox, d), 0);
         }
-        HWND hStatus = CreateWindow("STATIC", "", WS_CHILD, 0, 250, 200, 20, hPane, 0,
-                                    PLATFORM_HINSTANCE, nullptr);
-        ASSERT_NE(hStatus, 0);
-        ASSERT_EQ(SetCalcStatusWndHndl(hStatus), 0);
         for (UINT k = 0; k <= MAXOVERLAYS; ++k) {
             HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 2, 20 * k, 16, 16,
                                      hPane, 100, PLATFORM_HINSTANCE, nullptr);
