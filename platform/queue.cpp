@@ -84,6 +84,21 @@ void PostKeyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     Wake();
 }
 
+// A key or mouse message for a window whose top-level window is disabled. A key is posted to the
+// window that had the focus when Qt delivered it, so keys typed ahead while the program was busy
+// are still queued for the main window when a dialog opens; Windows never delivered input to a
+// disabled window, and a second Enter must not open a second dialog inside the first.
+static bool IsInputForDisabledWindow(const MSG& msg) {
+    const bool Key = msg.message >= WM_KEYDOWN && msg.message <= 0x0108;     // WM_KEYLAST
+    const bool Mouse = msg.message >= WM_MOUSEMOVE && msg.message <= 0x0209;  // WM_MOUSELAST
+    if ((!Key && !Mouse) || !msg.hwnd) return false;
+    HWND Top = msg.hwnd;
+    for (const WindowObj* w = FindWindowObj(Top); w && (w->style & WS_CHILD) && w->parent;
+         w = FindWindowObj(Top))
+        Top = w->parent;
+    return FindWindowObj(Top) && !IsWindowEnabled(Top);
+}
+
 bool RunModalLoop(const std::function<bool()>& done) {
     for (;;) {
         if (done()) return true;
@@ -96,6 +111,7 @@ bool RunModalLoop(const std::function<bool()>& done) {
                 g_quitCode = static_cast<int>(msg.wParam);
                 return false;
             }
+            if (IsInputForDisabledWindow(msg)) continue;
             DispatchMessage(&msg);
             continue;
         }

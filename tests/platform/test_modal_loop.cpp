@@ -43,6 +43,7 @@ struct Seen {
     int ownerClicks = 0;
     int ownerCloses = 0;
     bool quitOnDestroy = false;  // the owner ends the program as the main window does
+    int ownerEnters = 0;         // Enter opens the dialog, as Enter on a driver line does
 } g_seen;
 
 BOOL CALLBACK DlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
@@ -68,6 +69,11 @@ BOOL CALLBACK DlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
 LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
         case WM_LBUTTONDOWN: ++g_seen.ownerClicks; return 0;
+        case WM_KEYDOWN:
+            if (w != VK_RETURN) break;
+            ++g_seen.ownerEnters;
+            DialogBox(PLATFORM_HINSTANCE, "ModalLoopDlg", h, DlgProc);
+            return 0;
         case WM_CLOSE: ++g_seen.ownerCloses; break;
         case WM_DESTROY:
             if (g_seen.quitOnDestroy) PostQuitMessage(0);
@@ -282,6 +288,24 @@ TEST_F(ModalLoop, OwnerTakesNoClickWhileItsModalRuns) {
     SimulateClickAt(owner, 300, 300);
     PumpMessages();
     EXPECT_EQ(g_seen.ownerClicks, 1) << "the owner takes clicks again";
+}
+
+// Two Enters typed while the program was busy are both queued for the owner: the first opens
+// the dialog, the second must not open another inside it.
+TEST_F(ModalLoop, KeysTypedAheadForTheOwnerDoNotReachItWhileItsDialogRuns) {
+    PostMessage(owner, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessage(owner, WM_KEYDOWN, VK_RETURN, 0);
+    ScriptRealModal([&](HWND d) {
+        PumpMessages();
+        SimulateKey(GetDlgItem(d, kName), VK_ESCAPE);
+    });
+    ClearShownModals();
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    DispatchMessage(&msg);
+    EXPECT_EQ(g_seen.ownerEnters, 1);
+    EXPECT_EQ(ShownModals().size(), 1u);
+    EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 TEST_F(ModalLoop, QuitWhileADialogIsOpenCancelsItAndReachesTheMainLoop) {
