@@ -1,0 +1,83 @@
+// Edge diffraction of the baffle: the body behind the drivers (a thin plate, or a closed box
+// whose front face is the baffle) as a set of rigid wedges, and the first-order sound its edges
+// re-radiate, to be added to the half-space field the rest of the engine computes.
+//
+// Coordinates in metres: the front face is the plane z = 0 and spans x in [0, W], y in [0, H];
+// z grows towards the listener and a box reaches back to z = -depth. Time dependence is
+// exp(+jwt), so a wave travels as exp(-jkr): a farther point lags.
+//
+// Owns nothing but a cache of quadrature rules; calls nothing outside the standard library.
+#pragma once
+
+#include <complex>
+#include <functional>
+#include <vector>
+
+typedef struct tagDIFFPOINT {
+    double x, y, z;
+} DIFFPOINT;
+
+// One straight edge of the body: a rigid wedge whose open (exterior) angle is fOpenAngle.
+// Angles round the edge are measured from face 1 (dirFace1 points from the edge into it,
+// normFace1 is its outward normal) through the air; face 2 lies at fOpenAngle.
+typedef struct tagWEDGEEDGE {
+    DIFFPOINT posStart, posEnd;
+    DIFFPOINT dirFace1, normFace1;
+    double fOpenAngle;  // radians: 3 pi / 2 for a box, 2 pi for a thin plate
+} WEDGEEDGE;
+
+typedef struct tagDIFFBODY {
+    double fWidth, fHeight, fDepth;  // fDepth 0: a thin plate
+    std::vector<WEDGEEDGE> edges;
+} DIFFBODY;
+
+// A thin rectangular plate W x H in z = 0: four edges, each a 360 degree wedge.
+DIFFBODY MakeDiffractionPlate(double fWidth, double fHeight);
+// A closed box W x H x depth behind the front face: twelve edges, each a 270 degree wedge.
+DIFFBODY MakeDiffractionBox(double fWidth, double fHeight, double fDepth);
+// Plate for fDepth 0, box otherwise.
+DIFFBODY MakeDiffractionBody(double fWidth, double fHeight, double fDepth);
+
+// True when Pos lies inside the closed box (never for a plate); such a microphone is refused.
+bool IsInsideDiffractionBody(const DIFFBODY& Body, DIFFPOINT Pos);
+
+// Amplitude factor of the source towards a direction at angle theta from the front face's
+// normal, given the wave number k and cos(theta); a piston passes 2 J1(ka sin)/(ka sin) here.
+// An empty function is a point source (1 everywhere).
+using EdgeIllumination = std::function<double(double k, double fCosTheta)>;
+
+// The geometrical field of a unit point source: the direct sound exp(-jkr)/r where the body
+// does not block it, plus the front face's image where the reflection point lies on that face.
+// For a source on the face and a microphone in front this is the half-space field.
+std::complex<double> CalcGeometricPressure(const DIFFBODY& Body, DIFFPOINT Source, DIFFPOINT Mic,
+                                           double k);
+
+// First-order edge-diffracted pressure of the same unit point source at Mic, summed over every
+// edge that both the source and the microphone see, in the units of CalcGeometricPressure:
+// the frequency-domain edge line integral (Biot-Tolstoy-Medwin secondary sources), split at
+// each edge's apex point and integrated by Gauss-Legendre with a minimum of points per piece
+// plus fPointsPerWavelength for each wavelength the path changes by along it; near a shadow or
+// reflection boundary the pieces are graded geometrically towards the apex, where the
+// integrand peaks.
+std::complex<double> CalcFirstOrderDiffraction(const DIFFBODY& Body, DIFFPOINT Source,
+                                               DIFFPOINT Mic, double k,
+                                               const EdgeIllumination& Illumination = {},
+                                               double fPointsPerWavelength = 3.0);
+
+// Second-order (edge to edge) diffraction: sound that one edge diffracts onto another along a
+// face they share, the source seeing the first and the microphone the second; the double line
+// integral by Gauss-Legendre on each edge. Matters for thin plates at low and middle
+// frequencies; add it to the first order.
+std::complex<double> CalcSecondOrderDiffraction(const DIFFBODY& Body, DIFFPOINT Source,
+                                                DIFFPOINT Mic, double k,
+                                                const EdgeIllumination& Illumination = {},
+                                                double fPointsPerWavelength = 3.0);
+
+// The diffracted pressure (first order, plus second when bSecondOrder) divided by the
+// infinite-baffle field 2 exp(-jkr)/r of the same source at Mic's distance. That divisor exists
+// on every side of the baffle, so the ratio does too: in front, a driver's pressure with
+// diffraction is its infinite-baffle pressure times (1 + this); where the body hides the
+// microphone from the driver, the infinite-baffle pressure times this alone.
+std::complex<double> CalcDiffractionRelative(const DIFFBODY& Body, DIFFPOINT Source, DIFFPOINT Mic,
+                                             double k, const EdgeIllumination& Illumination = {},
+                                             bool bSecondOrder = false);
