@@ -45,7 +45,8 @@ ERR Convolve(HGLOBAL hV1, HGLOBAL hV2, HGLOBAL hDest);
 // Bessel function of the first kind, order one.
 double Bessj1(double x);
 // Pressure of a rigid piston of radius a in the baffle, sensitivity Efficiency dB at 1 m, at
-// distance r and Theta degrees off axis; the phase is k (r - PhaseTimeCorrection).
+// distance r and Theta degrees off axis; the phase is -k (r - PhaseTimeCorrection), so a
+// farther point lags as a delay does.
 COMPLEX CalcSoundPressure(DWORD Freq, float r, float Theta, float a, float Efficiency,
                           float PhaseTimeCorrection);
 // CalcSoundPressure for the calculations' inner loops, bit for bit the same numbers: the terms

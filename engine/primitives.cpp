@@ -670,6 +670,25 @@ __attribute__((always_inline)) inline void PistonMagnitudes(const PISTONPATH* Pa
     }
 }
 
+// The propagation term lags, exp(-j phase), as the filter sections and measured responses do:
+// the factors are formed as exp(+j phase) and conjugated, so the angle, its sin and cos and
+// every product round exactly as before and only the sign of the imaginary part turns.
+void LaggingPhaseFactors(const double* Magnitudes, const double* PhaseAngles, DWORD Count,
+                         COMPLEX* Pressures) {
+    CalcPhaseFactors(Magnitudes, PhaseAngles, Count, Pressures);
+    // Two values at a time, turning the sign bit of each imaginary part as std::conj does.
+    const MASK4 ImaginarySigns = {0, INT64_MIN, 0, INT64_MIN};
+    double* Parts = reinterpret_cast<double*>(Pressures);
+    DWORD i = 0;
+    for (; i + 2 <= Count; i += 2) {
+        MASK4 Pair;
+        std::memcpy(&Pair, Parts + 2 * i, sizeof Pair);
+        Pair ^= ImaginarySigns;
+        std::memcpy(Parts + 2 * i, &Pair, sizeof Pair);
+    }
+    for (; i < Count; ++i) Pressures[i] = std::conj(Pressures[i]);
+}
+
 // The pressure loop over Rows paths, compiled once for plain x86-64 and once for AVX2 (without
 // FMA).
 __attribute__((always_inline)) inline void PistonPressureRows(const PISTONPATH* Paths, DWORD Rows,
@@ -682,7 +701,7 @@ __attribute__((always_inline)) inline void PistonPressureRows(const PISTONPATH* 
         for (DWORD Start = 0; Start < Count; Start += MAGNITUDEBLOCK) {
             const DWORD n = Count - Start < MAGNITUDEBLOCK ? Count - Start : MAGNITUDEBLOCK;
             if (Buffered + n > PHASEBUFFER) {
-                CalcPhaseFactors(Magnitude, PhaseAngle, Buffered, Pressures);
+                LaggingPhaseFactors(Magnitude, PhaseAngle, Buffered, Pressures);
                 Pressures += Buffered;
                 Buffered = 0;
             }
@@ -691,7 +710,7 @@ __attribute__((always_inline)) inline void PistonPressureRows(const PISTONPATH* 
             Buffered += n;
         }
     }
-    CalcPhaseFactors(Magnitude, PhaseAngle, Buffered, Pressures);
+    if (Buffered > 0) LaggingPhaseFactors(Magnitude, PhaseAngle, Buffered, Pressures);
 }
 
 #ifdef QV_PHASE_AVX2

@@ -176,12 +176,48 @@ TEST_F(Calculations, PhaseIsTheFiltersPhaseOnceTheReferenceDistanceIsTakenOff) {
         for (DWORD Bin = 0; Bin < FREQDIVISIONS; ++Bin) {
             const float k = static_cast<float>(static_cast<DWORD>(GetBinFreq(Bin)) * 2.0 * PI / 340.0);
             const double Travel = static_cast<double>(k) * (1.0 - static_cast<double>(1.0f + Offset));
-            const double Expected = Deg(Total[Bin] * std::polar(1.0, Travel));
+            const double Expected = Deg(Total[Bin] * std::polar(1.0, -Travel));
             double Diff = Phase[Bin] - Expected;
             Diff -= 360.0 * std::round(Diff / 360.0);
             EXPECT_NEAR(Diff, 0.0, 0.01) << "bin " << Bin;
             EXPECT_LE(std::fabs(Phase[Bin]), 180.0f);
         }
+    }
+}
+
+TEST_F(Calculations, AFartherDriverLagsAsALowPassDoes) {
+    // Set back by c / (2 pi fc), a driver is delayed at low frequencies as much as a
+    // first-order low-pass at fc delays a driver at the reference point: both phases fall.
+    // With the opposite sign a path difference would act against the crossover's phase.
+    const auto PhaseOf = [&](const std::function<void(DRIVERINFO&)>& Edit) {
+        ResetModel();
+        SetCurMicNum(1);
+        AddDriver([&](DRIVERINFO& d) {
+            d.filtXOverLo = FILTER{0x24, 1000, 1, 0.7f, 0};
+            d.filtXOverHi = FILTER{0x14, 1, 1, 0.7f, 0};
+            d.filtDriverLo = FILTER{0x24, 1000, 1, 0.7f, 0};
+            d.filtDriverHi = FILTER{0x14, 1, 1, 0.7f, 0};
+            Edit(d);
+        });
+        EXPECT_EQ(CalcFreqResp(2), 0);
+        return DataSet(0);
+    };
+    const std::vector<float> Delayed = PhaseOf(
+        [](DRIVERINFO& d) { d.posPosition.fZ = static_cast<float>(-340.0 / (2.0 * PI * 1000.0)); });
+    const std::vector<float> LowPassed =
+        PhaseOf([](DRIVERINFO& d) { d.filtXOverLo = FILTER{0x21, 1000, 1, 0.7f, 0}; });
+    ASSERT_EQ(Delayed.size(), size_t(FREQDIVISIONS));
+    ASSERT_EQ(LowPassed.size(), size_t(FREQDIVISIONS));
+
+    // From bin 1: the filter grid evaluates bin 0 at 19 Hz, the piston at 20 Hz. Neighbouring
+    // low bins share a whole hertz, so the phase falls or stays.
+    float Previous = 0.0f;
+    for (DWORD Bin = 1; GetBinFreq(Bin) <= 200.0f; ++Bin) {
+        SCOPED_TRACE("bin " + std::to_string(Bin));
+        EXPECT_LE(Delayed[Bin], Previous);
+        EXPECT_LT(LowPassed[Bin], 0.0f);
+        EXPECT_NEAR(Delayed[Bin], LowPassed[Bin], 0.03 * std::fabs(LowPassed[Bin]));
+        Previous = Delayed[Bin];
     }
 }
 

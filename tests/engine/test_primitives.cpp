@@ -381,9 +381,9 @@ TEST(Piston, DistanceLawAndPhase) {
     const COMPLEX near = CalcSoundPressure(freq, 1.0f, 10.0f, 0.1f, 80.0f, 0.0f);
     const COMPLEX far = CalcSoundPressure(freq, 2.0f, 10.0f, 0.1f, 80.0f, 0.0f);
     EXPECT_NEAR(Db(near) - Db(far), 6.0206, 1e-4);
-    // A farther point has a larger phase angle: exp(+j k r).
-    EXPECT_NEAR(std::arg(near), k * 1.0, 1e-6);
-    EXPECT_NEAR(std::arg(far / near), k * 1.0, 1e-6);
+    // A farther point lags, as a delay does: exp(-j k r).
+    EXPECT_NEAR(std::arg(near), -k * 1.0, 1e-6);
+    EXPECT_NEAR(std::arg(far / near), -k * 1.0, 1e-6);
     // The correction comes off the phase, never off the level.
     const COMPLEX referenced = CalcSoundPressure(freq, 2.0f, 10.0f, 0.1f, 80.0f, 2.0f);
     EXPECT_EQ(referenced.imag(), 0.0);
