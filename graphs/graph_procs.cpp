@@ -159,12 +159,15 @@ ERR CloseGraphSurface(const GRAPHSURFACE& Surface) {
     return Result;
 }
 
-// A lock failed half-way: the surface is given up as it stands.
+// A lock failed half-way: the surface is given up as it stands. A print job is aborted first,
+// so a half-drawn page never replaces a PDF printed before.
 ERR AbandonGraphSurface(const GRAPHSURFACE& Surface, ERR Result) {
-    if (OnPrinter(Surface))
+    if (OnPrinter(Surface)) {
+        Escape(Surface.hDC, ABORTDOC, 0, nullptr, nullptr);
         FreePrinterDC();
-    else
+    } else {
         ReleaseDC(Surface.hWnd, Surface.hDC);
+    }
     SetFocus(Surface.hWnd);
     return Result;
 }

@@ -633,4 +633,35 @@ TEST_F(Printing, APdfThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
     EXPECT_GT(fs::file_size(Pdf), 1000u);
 }
 
+// A lock that fails while the page is being drawn gives the page up: the PDF printed before
+// stays as it was, whichever lock fails, and nothing is left beside it.
+TEST_F(Printing, AGraphThatFailsHalfWayLeavesTheOldPdf) {
+    PutGraph(0, 1, {Flat(80.0f)});
+    ScriptPrinterSetup([](void*) {}, IDOK);
+    const fs::path Pdf = dir / "graph.pdf";
+    // A lock that fails before the job has started may ask for the printer set-up again; only
+    // the page matters here, so such a box is answered as the person cancelling it.
+    SetUnscriptedModalHandler([](const char*) {});
+    int Failures = 0;
+    for (int n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(testing::Message() << "lock " << n << " fails");
+        { std::ofstream(Pdf) << "the PDF printed yesterday"; }
+        ScriptPrintToFile(Pdf.string());
+        FailNthGlobalLock(n);
+        const ERR Result = GraphAmpRespProc(hMain, 2, 1);
+        FailNthGlobalLock(0);
+        ClearScript();  // a lock that fails before the job starts leaves the file dialog unasked
+        if (Result == 0) continue;
+        ++Failures;
+        std::ifstream In(Pdf);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "the PDF printed yesterday");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << "no temporary file left";
+    }
+    SetUnscriptedModalHandler([](const char* What) {
+        ADD_FAILURE() << "a modal was shown that the test did not script: " << What;
+    });
+    EXPECT_GT(Failures, 0) << "some lock of the print fails";
+}
+
 }  // namespace
