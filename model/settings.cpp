@@ -27,6 +27,14 @@ void TerminateField(char (&Field)[N]) {
     Field[N - 1] = '\0';
 }
 
+// The radius and on-axis origin that the polar and the directivity sweep share.
+ERR CheckSweepPlace(float Distance, float OnAxisX, float OnAxisY) {
+    if (!WithinBounds(Distance, SweepDistanceBounds)) return SweepDistanceBounds.errMessage;
+    if (!WithinBounds(OnAxisX, OnAxisBounds) || !WithinBounds(OnAxisY, OnAxisBounds))
+        return OnAxisBounds.errMessage;
+    return 0;
+}
+
 }  // namespace
 
 // ---- Window handles ----------------------------------------------------------------------------
@@ -150,11 +158,9 @@ ERR SetPolarInfo(POLARINFO NewPolarInfo) {
     if (!WithinDword(NewPolarInfo.dwStartFreq + NewPolarInfo.dwBandwidth, 20, 20000))
         return ERR_ENDFREQ;
     if (NewPolarInfo.uNumCurves < 1 || NewPolarInfo.uNumCurves > 8) return ERR_CURVESFULL;
-    if (!WithinBounds(NewPolarInfo.fDistance, SweepDistanceBounds))
-        return SweepDistanceBounds.errMessage;
-    if (!WithinBounds(NewPolarInfo.fOnAxisX, OnAxisBounds) ||
-        !WithinBounds(NewPolarInfo.fOnAxisY, OnAxisBounds))
-        return OnAxisBounds.errMessage;
+    if (const ERR Result = CheckSweepPlace(NewPolarInfo.fDistance, NewPolarInfo.fOnAxisX,
+                                           NewPolarInfo.fOnAxisY))
+        return Result;
     ProjectState.PolarInfo = NewPolarInfo;
     return 0;
 }
@@ -177,11 +183,9 @@ ERR ResetDirInfo() {
 }
 
 ERR SetDirInfo(DIRINFO NewDirInfo) {
-    if (!WithinBounds(NewDirInfo.fDistance, SweepDistanceBounds))
-        return SweepDistanceBounds.errMessage;
-    if (!WithinBounds(NewDirInfo.fOnAxisX, OnAxisBounds) ||
-        !WithinBounds(NewDirInfo.fOnAxisY, OnAxisBounds))
-        return OnAxisBounds.errMessage;
+    if (const ERR Result = CheckSweepPlace(NewDirInfo.fDistance, NewDirInfo.fOnAxisX,
+                                           NewDirInfo.fOnAxisY))
+        return Result;
     ProjectState.DirInfo = NewDirInfo;
     return 0;
 }

@@ -92,11 +92,8 @@ static bool IsInputForDisabledWindow(const MSG& msg) {
     const bool Key = msg.message >= WM_KEYDOWN && msg.message <= 0x0108;     // WM_KEYLAST
     const bool Mouse = msg.message >= WM_MOUSEMOVE && msg.message <= 0x0209;  // WM_MOUSELAST
     if ((!Key && !Mouse) || !msg.hwnd) return false;
-    HWND Top = msg.hwnd;
-    for (const WindowObj* w = FindWindowObj(Top); w && (w->style & WS_CHILD) && w->parent;
-         w = FindWindowObj(Top))
-        Top = w->parent;
-    return FindWindowObj(Top) && !IsWindowEnabled(Top);
+    const HWND Top = TopLevelOf(msg.hwnd);
+    return Top && !IsWindowEnabled(Top);
 }
 
 bool RunModalLoop(const std::function<bool()>& done) {
