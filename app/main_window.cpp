@@ -284,7 +284,6 @@ void NewProject(HWND hWnd) {
     ProjectOpen = 1;
     bValidProjectPath = 0;
     EraseMainWndGraphArea(1);
-    UpdateBaffleWndGraphics(hBafWnd);
 }
 
 // With a path (the program's argument) the file dialog is skipped; all else is the same.
@@ -362,7 +361,6 @@ void ImportDriverCommand(HWND hWnd) {
         return;
     }
     SetDriverCheckBoxStatus(GetCurDriverCount(), 1);
-    RepaintDriverViews();
 }
 
 void CreateDriverCommand(HWND hWnd) {
@@ -373,7 +371,6 @@ void CreateDriverCommand(HWND hWnd) {
         DropNewDriver(Driver, PreviousFocus);
     else
         SetDriverCheckBoxStatus(GetCurDriverCount(), 1);
-    RepaintDriverViews();
 }
 
 void ExportDriverCommand(HWND hWnd) {
@@ -387,7 +384,6 @@ void ExportDriverCommand(HWND hWnd) {
 void EditDriverCommand(HWND hWnd) {
     if (GetDriverSlotStatus(GetDriverInFocus()) == 1)
         DialogBox(InstanceOf(hWnd), "EditDriverDlg", hWnd, EDITDRIVERDLGPROC);
-    RepaintDriverViews();
 }
 
 void DeleteDriverCommand(HWND hWnd) {
@@ -402,7 +398,6 @@ void DeleteDriverCommand(HWND hWnd) {
     } else {
         StdErr(hWnd, ERR_EMPTYDRIVERSLOT);
     }
-    RepaintDriverViews();
 }
 
 // The engine's host while a plot command calculates: progress in the Drivers pane's status box,
@@ -452,8 +447,6 @@ void PlotCommand(HWND hWnd, UINT uCommand) {
         return;
     }
     SetCurGraphType(dwType);
-    InvalidateRect(hOlayWnd, nullptr, TRUE);
-    UpdateBaffleWndGraphics(hBafWnd);
     SetArrowCursor();
 }
 
@@ -488,7 +481,6 @@ void DeleteOverlayCommand(HWND hWnd) {
     const UINT OLay = GetOLayInFocus();
     if (OLay != 0) DeleteOverlay(OLay);
     else StdErr(hWnd, ERR_EMPTYGRAPH);
-    InvalidateRect(hOlayWnd, nullptr, TRUE);
 }
 
 void ImportOverlayCommand(HWND hWnd) {
@@ -505,7 +497,6 @@ void ImportOverlayCommand(HWND hWnd) {
             ShowUnlessCancelled(hWnd, Result);
         }
     }
-    InvalidateRect(hOlayWnd, nullptr, TRUE);
 }
 
 void ExportGraphCommand(HWND hWnd) {
@@ -539,9 +530,9 @@ bool NeedsProject(UINT uCommand) {
     }
 }
 
-// Commands that can change what the panes or the layout show. Open Project repaints on its
-// own, since the command line opens a project without the dispatcher, and a failed Open ends
-// in Close Project.
+// Commands that can change what the panes or the layout show: the dispatcher repaints all three
+// after them, so their handlers do not. Open Project repaints on its own, since the command line
+// opens a project without the dispatcher, and a failed Open ends in Close Project.
 bool ChangesProject(UINT uCommand) {
     switch (uCommand) {
         case IDM_NEWPROJECT:
@@ -584,7 +575,6 @@ void DispatchCommand(HWND hWnd, UINT uCommand) {
         case IDM_PLOTSELECTED: PlotSelectedGraphs(hWnd); break;
         case IDM_BAFFLESETUP:
             RunSetupDialog(hWnd, "BaffleSetupDlg", BAFFLESETUPDLGPROC);
-            UpdateBaffleWndGraphics(hBafWnd);
             break;
         case IDM_FREQRESPSETUP: RunSetupDialog(hWnd, "FreqRespSetupDlg", FREQRESPSETUPDLGPROC); break;
         case IDM_POLARSETUP: RunSetupDialog(hWnd, "PolarSetupDlg", POLARSETUPDLGPROC); break;
@@ -593,7 +583,6 @@ void DispatchCommand(HWND hWnd, UINT uCommand) {
         case IDM_FULLSCREEN: SetPlottingArea(hWnd, FULLSCREEN); break;
         case IDM_SAVEOVERLAY:
             ShowIfFailed(hWnd, SaveCurrentGraphAsOverlay());
-            InvalidateRect(hOlayWnd, nullptr, TRUE);
             break;
         case IDM_DELETEOVERLAY: DeleteOverlayCommand(hWnd); break;
         case IDM_IMPORTOVERLAY: ImportOverlayCommand(hWnd); break;
@@ -607,7 +596,6 @@ void DispatchCommand(HWND hWnd, UINT uCommand) {
         case IDM_PRINTGRAPH: PrintGraphCommand(hWnd); break;
         case IDM_UNDODRIVERMOVE:
             UndoLastDriverMove();
-            UpdateBaffleWndGraphics(hBafWnd);
             break;
         default: break;  // Print Driver Data and every unused number do nothing
     }
