@@ -388,6 +388,7 @@ void ImportDriverCommand(HWND hWnd) {
         return;
     }
     SetDriverCheckBoxStatus(GetCurDriverCount(), 1);
+    QueueLiveFrame();
 }
 
 void CreateDriverCommand(HWND hWnd) {
@@ -396,8 +397,10 @@ void CreateDriverCommand(HWND hWnd) {
     if (Driver == 0) return;
     if (DialogBox(InstanceOf(hWnd), "EditDriverDlg", hWnd, EDITDRIVERDLGPROC) == 0)
         DropNewDriver(Driver, PreviousFocus);
-    else
+    else {
         SetDriverCheckBoxStatus(GetCurDriverCount(), 1);
+        QueueLiveFrame();
+    }
     EndLiveDialog();
 }
 
@@ -423,6 +426,7 @@ void DeleteDriverCommand(HWND hWnd) {
             // The drivers above move down one slot: a drag or undo point there is stale.
             ForgetDriverMovesFrom(Driver);
             DeleteDriver(Driver);
+            QueueLiveFrame();
         }
     } else {
         StdErr(hWnd, ERR_EMPTYDRIVERSLOT);
@@ -484,16 +488,22 @@ void PlotCommand(HWND hWnd, UINT uCommand) {
 
 // One frame: the kind the last plot command drew, computed from the store as it stands now and
 // drawn as the plot command draws it, overlays included. Nothing when the main window shows
-// another kind (Plot Selected) or no driver is on. A frame shows no message and no wait cursor:
-// a failed one leaves the graph without its current curve, and the next plot command says why.
+// another kind (Plot Selected); the overlays alone when no driver is on. A frame shows no
+// message and no wait cursor: a failed one leaves the graph without its current curve, and the
+// next plot command says why.
 void ComputeLiveFrame(HWND hWnd) {
     if (!bLiveUpdate || !ProjectOpen || dwLiveKind == 0 || GetCurGraphType() != dwLiveKind) return;
-    if (GetCurDriverCount() == 0 || !AreThereAnyDriversOn()) return;
     static constexpr UINT Commands[] = {IDM_PLOTAMPRESP, IDM_PLOTPHASERESP, 0, IDM_PLOTPOLAR,
                                         0, 0, 0, IDM_PLOTDIR};
     const BOOL bHadGraph = GetGraphInfoHndl(0) != 0;
     ++uLiveFrames;
-    if (CalculateForPlot(Commands[dwLiveKind - 1]) == 0) SetOLayCheckBoxStatus(0, 1);
+    if (GetCurDriverCount() == 0 || !AreThereAnyDriversOn()) {
+        // Nothing is left to sum: the curve of drivers that are now off or gone must not stay
+        // on screen as if it were current; the overlays stay.
+        if (bHadGraph) FreeGraphInfoHndl(0);
+    } else if (CalculateForPlot(Commands[dwLiveKind - 1]) == 0) {
+        SetOLayCheckBoxStatus(0, 1);
+    }
     GraphProcOfType(dwLiveKind)(hWnd, 1, 1);
     // The cross follows the point the graph was computed for.
     UpdateBaffleWndGraphics(hBafWnd);
@@ -804,6 +814,8 @@ LRESULT PRJWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
                 SendMessage(GetMainWndHndl(), WM_COMMAND, uCommand, 0);
             } else if (wParam == IDC_PANECHECKBOX) {
                 StoreCheckBoxClick(LOWORD(lParam));
+                // A driver switched on or off changes the sum the graph shows.
+                QueueLiveFrame();
                 // A driver check box took the focus; the main window's keys need it back.
                 SetFocus(GetMainWndHndl());
             }

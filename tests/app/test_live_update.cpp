@@ -303,3 +303,41 @@ TEST_F(LiveUpdate, AnEditDriverFieldIsDrawnAndCancelLeavesTheDriverAsItWas) {
     EXPECT_EQ(std::memcmp(Info.operator->(), &RecordBefore, sizeof RecordBefore), 0);
     EXPECT_EQ(GraphValues(), Plotted);
 }
+
+// A driver's check box, a new driver and a deletion change the sum as a drag does: each draws
+// one frame with what F1 then gives; with no driver left on, the overlays alone stay.
+TEST_F(LiveUpdate, DriverCheckBoxesAndDeletionRedrawTheGraph) {
+    Key(VK_F1);
+    Command(IDM_LIVEUPDATE);
+    const auto ClickDriverBox = [&](UINT Driver) {
+        RECT r;
+        GetWindowRect(GetDriverCheckBoxWndHndl(Driver), &r);
+        SimulateClickAt(hPrj, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        RunQueue();
+    };
+
+    UINT Frames = GetLiveFrameCount();
+    ClickDriverBox(2);
+    ASSERT_FALSE(GetDriverCheckBoxStatus(2));
+    EXPECT_EQ(GetLiveFrameCount() - Frames, 1u);
+    const std::vector<float> WooferOnly = GraphValues();
+    Key(VK_F1);
+    EXPECT_EQ(GraphValues(), WooferOnly);
+
+    Frames = GetLiveFrameCount();
+    ClickDriverBox(1);
+    EXPECT_EQ(GetLiveFrameCount() - Frames, 1u);
+    EXPECT_EQ(GetGraphInfoHndl(0), 0);
+    EXPECT_TRUE(ShownModals().empty());
+
+    ClickDriverBox(1);
+    ClickDriverBox(2);
+    const std::vector<float> Both = GraphValues();
+    SetDriverInFocus(2);
+    Frames = GetLiveFrameCount();
+    ScriptMessageBoxAnswer(IDOK);
+    Command(IDM_DELETEDRIVER);
+    EXPECT_EQ(GetLiveFrameCount() - Frames, 1u);
+    EXPECT_NE(GraphValues(), Both);
+    EXPECT_EQ(GraphValues(), WooferOnly);
+}
