@@ -4,9 +4,12 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# openbox and x11-utils (xprop, xwininfo) serve only the end-to-end test under a real window
+# manager (e2e_window_wm): title bars, moves, dialog placement and focus, which a bare X server
+# never shows.
 PACKAGES := build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
             libbenchmark-dev fonts-dejavu-core xvfb xauth xdotool imagemagick poppler-utils \
-            locales
+            locales openbox x11-utils
 # numpy and scipy run only the reference model of `make bench-compare`; nothing in the build or
 # the test suite imports them.
 COMPARE_PACKAGES := python3-numpy python3-scipy

@@ -1,4 +1,5 @@
 // Baffle layout window: the baffle and its drivers to scale, the microphone cross, dragging.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,7 +20,7 @@ float MicY = 0.0f;
 HDC hDC = 0;            // the window's own context
 HDC hMemDC = 0;         // off-screen context and bitmap, alive during one redraw
 HBITMAP hBitMap = 0;
-float WinWidth = 0.0f;  // client size in pixels, taken at creation
+float WinWidth = 0.0f;  // client size in pixels, taken at creation and at each resize
 float WinHeight = 0.0f;
 float xscale = 0.0f;    // pixels per metre, the same on both axes
 float bafright = 0.0f;  // baffle width and height in pixels
@@ -46,6 +47,9 @@ constexpr COLORREF FOCUSFILL = RGB(0, 128, 0);
 constexpr int EDGEPENWIDTH = 3;
 constexpr COLORREF EDGECOLOUR = RGB(0, 0, 160);
 constexpr int EDGELABELRISE = 16;  // pixels from the read-out's baseline up to the label's
+// The smallest client that holds the drawing and the read-out ("x: 0.00M y: 0.00M" at 0.05 of
+// the width); a window given less room scrolls it.
+constexpr int LAYOUTMINSIZE = 128;
 
 // Positions come from files and dialogs unchecked: a far-off one is drawn on the edge of the
 // coordinate range, never converted past it.
@@ -114,6 +118,14 @@ ERR InitBaffleSettings(HWND hWnd) {
     WinHeight = Client.bottom;
     WinWidth = Client.right;
     MicX = MicY = 0.0f;
+    return 0;
+}
+
+ERR UpdateBaffleWndSize(HWND hWnd) {
+    RECT Client;
+    GetClientRect(hWnd, &Client);
+    WinHeight = Client.bottom;
+    WinWidth = Client.right;
     return 0;
 }
 
@@ -192,6 +204,19 @@ ERR UpdateBaffleWndPositionDisplay(HWND) {
     // leaves room for it.
     const double BaffleBottom = LAYOUTMARGIN * WinWidth + GetBaffleHeight() * xscale;
     const double LabelBaseline = READOUTY * WinHeight - EDGELABELRISE;
+    // In a pane taller than wide the label's line lies below the square picture, which is all
+    // a redraw paints: a label no longer wanted (the edges switched off, or another body) is
+    // wiped there first.
+    const int OriginY = Trunc(READOUTY * WinHeight);
+    const int LabelTop = -EDGELABELRISE - static_cast<int>(HIWORD(GetTextExtent(hDC, "Edges", 5)));
+    const int SquareBottom = Trunc(WinWidth) - OriginY;
+    if (SquareBottom < -EDGELABELRISE + 4) {
+        const RECT Line{static_cast<int16_t>(-Trunc(READOUTX * WinWidth)),
+                        static_cast<int16_t>(std::max(LabelTop, SquareBottom)),
+                        static_cast<int16_t>(Trunc(WinWidth)),
+                        static_cast<int16_t>(-EDGELABELRISE + 4)};
+        FillRect(hDC, &Line, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    }
     if (GetEdgeDiffraction() && BaffleBottom < LabelBaseline - EDGELABELRISE) {
         const float Depth = GetCabinetDepth();
         char szBody[40];
@@ -306,6 +331,8 @@ UINT GetDraggedDriver() { return DragStatus == 1 ? SelectedDriver : 0; }
 LRESULT BAFWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
     switch (unMessage) {
         case WM_CREATE:
+            // Before the client is measured: a window created smaller than that scrolls.
+            SetScrollClientMin(hWnd, LAYOUTMINSIZE, LAYOUTMINSIZE);
             InitBaffleSettings(hWnd);
             SetBafWndDC(GetDC(hWnd));
             PressedDriver = 0;
@@ -322,6 +349,8 @@ LRESULT BAFWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
                        TRUE);
             return 0;
         }
+        // The class redraws the whole window after a size change; the drawing scales to it.
+        case WM_SIZE: UpdateBaffleWndSize(hWnd); return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hWnd, &ps);

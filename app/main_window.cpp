@@ -11,6 +11,15 @@
 #include "resources/control_ids.h"
 #include "resources/strings.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
 namespace {
 
 // ---- Module state, with the values it has at program start ------------------------------------
@@ -25,6 +34,8 @@ int bMainWndPending = 1;  // WM_CREATE builds the panes and menus once per main 
 int ProjectOpen = 0;
 int bValidProjectPath = 0;
 HCURSOR hCursor = 0;
+// Changes since the project was opened, saved or made new: the caption's " *".
+BOOL bUnsavedChanges = FALSE;
 
 // Live Update: the switch (the user's settings say how the program starts), the kind the last
 // plot command drew (0: none since the project was opened), whether a frame is queued, and the
@@ -100,6 +111,98 @@ void RepaintProjectViews() {
     UpdateOLayGraphics(hDC);
     ReleaseDC(hOlayWnd, hDC);
     UpdateBaffleWndGraphics(hBafWnd);
+}
+
+// ---- The caption's mark of unsaved changes, and the recent projects ------------------------------
+
+// The project's file as Open and Save leave it (or "Quorvel" before it has one), with " *"
+// while it has changes that no save has written.
+void ShowCaption(HWND hWnd) {
+    std::string Caption = bValidProjectPath ? szProjName : "Quorvel";
+    if (bUnsavedChanges) Caption += " *";
+    SetWindowText(hWnd, Caption.c_str());
+}
+
+// Called for every change that Save would write: the project's drivers, their on/off states
+// and places, the setups, the current graph and the overlays.
+void NoteProjectChanged() {
+    if (!ProjectOpen || bUnsavedChanges || hMainWnd == 0) return;
+    bUnsavedChanges = TRUE;
+    ShowCaption(hMainWnd);
+}
+
+void PutRecentProjectsInMenus() {
+    PutRecentProjectsInMenu(hClosedPrjMenu);
+    PutRecentProjectsInMenu(hOpenPrjMenu);
+}
+
+// A project file was read or written whole: it goes to the top of the recent projects.
+void NoteProjectFileUsed() {
+    AddRecentProject(szProjName);
+    PutRecentProjectsInMenus();
+}
+
+// The project is now what its file holds.
+void NoteProjectSaved(HWND hWnd) {
+    NoteProjectFileUsed();
+    bUnsavedChanges = FALSE;
+    ShowCaption(hWnd);
+}
+
+// What the setup dialogs can change. They end alike for OK and Cancel, so the change is seen
+// by comparing, field by field (a record's padding and the bytes after a name's end say nothing).
+struct SETUPVALUES {
+    float fBaffleHeight, fBaffleWidth, fCabinetDepth;
+    BOOL bEdgeDiffraction;
+    UINT uCurMicNum;
+    MICINFO Mics[MAXNUMMICS];
+    POLARINFO Polar;
+    DIRINFO Dir;
+};
+
+SETUPVALUES TakeSetupValues() {
+    SETUPVALUES v{};
+    v.fBaffleHeight = GetBaffleHeight();
+    v.fBaffleWidth = GetBaffleWidth();
+    v.fCabinetDepth = GetCabinetDepth();
+    v.bEdgeDiffraction = GetEdgeDiffraction();
+    v.uCurMicNum = GetCurMicNum();
+    for (unsigned Mic = 1; Mic <= MAXNUMMICS; ++Mic) v.Mics[Mic - 1] = GetMicInfo(Mic);
+    v.Polar = GetPolarInfo();
+    v.Dir = GetDirInfo();
+    return v;
+}
+
+bool SameMic(const MICINFO& a, const MICINFO& b) {
+    return std::strncmp(a.cName, b.cName, sizeof a.cName) == 0 && a.bSpatialAvg == b.bSpatialAvg &&
+           a.iStartDeg == b.iStartDeg && a.iEndDeg == b.iEndDeg && a.dwDirection == b.dwDirection &&
+           a.fHorzAngle == b.fHorzAngle && a.fVertAngle == b.fVertAngle &&
+           a.fDistance == b.fDistance && a.fRelativeX == b.fRelativeX &&
+           a.fRelativeY == b.fRelativeY && a.fPhaseCorrection == b.fPhaseCorrection;
+}
+
+bool SamePolar(const POLARINFO& a, const POLARINFO& b) {
+    for (size_t n = 0; n < sizeof a.dwFreq / sizeof a.dwFreq[0]; ++n)
+        if (a.dwFreq[n] != b.dwFreq[n]) return false;
+    return a.dwStartFreq == b.dwStartFreq && a.dwBandwidth == b.dwBandwidth &&
+           a.uNumCurves == b.uNumCurves && a.dwCurveBandwidth == b.dwCurveBandwidth &&
+           a.dwDirection == b.dwDirection && a.dwCalcMethod == b.dwCalcMethod &&
+           a.fDistance == b.fDistance && a.bUseMicPreset == b.bUseMicPreset &&
+           a.uMicPreset == b.uMicPreset && a.fOnAxisX == b.fOnAxisX && a.fOnAxisY == b.fOnAxisY;
+}
+
+bool SameDir(const DIRINFO& a, const DIRINFO& b) {
+    return a.dwType == b.dwType && a.bUseMicPreset == b.bUseMicPreset &&
+           a.uMicPreset == b.uMicPreset && a.fOnAxisX == b.fOnAxisX && a.fOnAxisY == b.fOnAxisY &&
+           a.fDistance == b.fDistance && a.dwResolution == b.dwResolution;
+}
+
+bool SameSetupValues(const SETUPVALUES& a, const SETUPVALUES& b) {
+    for (unsigned Mic = 0; Mic < MAXNUMMICS; ++Mic)
+        if (!SameMic(a.Mics[Mic], b.Mics[Mic])) return false;
+    return a.fBaffleHeight == b.fBaffleHeight && a.fBaffleWidth == b.fBaffleWidth &&
+           a.fCabinetDepth == b.fCabinetDepth && a.bEdgeDiffraction == b.bEdgeDiffraction &&
+           a.uCurMicNum == b.uCurMicNum && SamePolar(a.Polar, b.Polar) && SameDir(a.Dir, b.Dir);
 }
 
 // ---- Window classes --------------------------------------------------------------------------------
@@ -189,6 +292,7 @@ void CreateMainWnd(HWND hWnd, HINSTANCE hInstance) {
     bLiveDlgTouched = FALSE;
     dwLiveKind = 0;
     CheckMenuItem(hOpenPrjMenu, IDM_LIVEUPDATE, MF_BYCOMMAND | (bLiveUpdate ? MF_CHECKED : MF_UNCHECKED));
+    PutRecentProjectsInMenus();
 }
 
 void PaintMainWnd(HWND hWnd) {
@@ -247,6 +351,7 @@ void ProjectTeardown(HWND hWnd) {
     EraseMainWndGraphArea(1);
     SetWindowText(hWnd, "Quorvel");
     ProjectOpen = 0;
+    bUnsavedChanges = FALSE;
     dwLiveKind = 0;
 }
 
@@ -262,6 +367,7 @@ BOOL OfferToSave(HWND hWnd) {
             ShowUnlessCancelled(hWnd, Result);
             return FALSE;
         }
+        NoteProjectFileUsed();
     }
     return TRUE;
 }
@@ -272,7 +378,52 @@ void CloseMainWnd(HWND hWnd) {
     DestroyWindow(hWnd);
 }
 
+// ---- The main window's place between runs -----------------------------------------------------------
+
+// The place the user's settings file remembers, when it can be put back: four whole numbers,
+// at least the smallest size, and on a screen. Anything else (a damaged value, a screen that
+// has gone) reads as no place: the window then covers the screen as at a first start.
+BOOL GetRememberedMainWndPlace(RECT* lpRect) {
+    char szValue[80];
+    if (!GetUserSetting(szWindowGeometryKey, szValue, sizeof szValue)) return FALSE;
+    long Values[4];
+    const char* lpszNext = szValue;
+    for (long& Value : Values) {
+        char* lpszEnd = nullptr;
+        errno = 0;
+        Value = std::strtol(lpszNext, &lpszEnd, 10);
+        if (lpszEnd == lpszNext || errno != 0) return FALSE;
+        lpszNext = lpszEnd;
+    }
+    for (; *lpszNext != 0; ++lpszNext)
+        if (*lpszNext != ' ' && *lpszNext != '\t') return FALSE;
+    const long x = Values[0], y = Values[1], cx = Values[2], cy = Values[3];
+    // Screen pixels are 16-bit here, edges included.
+    if (cx < MINMAINWIDTH || cy < MINMAINHEIGHT || x < INT16_MIN || y < INT16_MIN ||
+        x + cx > INT16_MAX || y + cy > INT16_MAX)
+        return FALSE;
+    const RECT Place{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + cx),
+                     static_cast<int16_t>(y + cy)};
+    if (!IsRectOnAScreen(&Place)) return FALSE;
+    *lpRect = Place;
+    return TRUE;
+}
+
+// Written as the window goes: its normal rectangle, and whether it is maximized. A file that
+// cannot be written costs only the memory of the place.
+void RememberMainWndPlace(HWND hWnd) {
+    WINDOWPLACEMENT Place;
+    if (!GetWindowPlacement(hWnd, &Place)) return;
+    const RECT& r = Place.rcNormalPosition;
+    char szValue[64];
+    std::snprintf(szValue, sizeof szValue, "%d %d %d %d", r.left, r.top, r.right - r.left,
+                  r.bottom - r.top);
+    SetUserSetting(szWindowGeometryKey, szValue);
+    SetUserSettingFlag(szWindowMaximizedKey, Place.showCmd == SW_SHOWMAXIMIZED);
+}
+
 void DestroyMainWnd(HWND hWnd) {
+    RememberMainWndPlace(hWnd);
     FreeAllMemoryForDrivers();
     FreeDriverInfoHndl(TEMPDRIVER);
     FreeGraphInfoHndl(0);
@@ -310,6 +461,8 @@ void NewProject(HWND hWnd) {
     ResetProject(hWnd);
     ProjectOpen = 1;
     bValidProjectPath = 0;
+    bUnsavedChanges = FALSE;
+    ShowCaption(hWnd);
     EraseMainWndGraphArea(1);
 }
 
@@ -327,6 +480,7 @@ void OpenProjectCommand(HWND hWnd, const char* lpszPath = nullptr) {
     ShowPanes(SW_SHOWNORMAL);
     ProjectOpen = 1;
     bValidProjectPath = 1;
+    NoteProjectSaved(hWnd);
     InvalidateRect(hWnd, nullptr, TRUE);
     EraseMainWndGraphArea(1);
     // Also reached from the command line, not only through the dispatcher.
@@ -348,6 +502,29 @@ void SaveCommand(HWND hWnd, BOOL bOverwrite) {
         return;
     }
     bValidProjectPath = 1;
+    NoteProjectSaved(hWnd);
+}
+
+// A project of the File menu's list: opened as Open Project opens a file, after the question
+// of Close Project when one is open. A file that has gone is taken off the list first.
+void OpenRecentProjectCommand(HWND hWnd, UINT uEntry) {
+    const std::vector<std::string> List = GetRecentProjects();
+    if (uEntry >= List.size()) return;
+    const std::string Path = List[uEntry];
+    std::error_code Error;
+    if (!std::filesystem::exists(Path, Error)) {
+        RemoveRecentProject(Path.c_str());
+        PutRecentProjectsInMenus();
+        SetErrDetail(ERR_RECENTPROJECTGONE, ("File: " + Path).c_str());
+        StdErr(hWnd, ERR_RECENTPROJECTGONE);
+        return;
+    }
+    if (ProjectOpen) {
+        if (!OfferToSave(hWnd)) return;
+        ProjectTeardown(hWnd);
+        bValidProjectPath = 0;
+    }
+    OpenProjectCommand(hWnd, Path.c_str());
 }
 
 // Steps 1 to 3 of Import Driver and Create Driver: a new slot at the top of the list, in
@@ -388,6 +565,7 @@ void ImportDriverCommand(HWND hWnd) {
         return;
     }
     SetDriverCheckBoxStatus(GetCurDriverCount(), 1);
+    NoteProjectChanged();
     QueueLiveFrame();
 }
 
@@ -399,6 +577,7 @@ void CreateDriverCommand(HWND hWnd) {
         DropNewDriver(Driver, PreviousFocus);
     else {
         SetDriverCheckBoxStatus(GetCurDriverCount(), 1);
+        NoteProjectChanged();
         QueueLiveFrame();
     }
     EndLiveDialog();
@@ -413,8 +592,10 @@ void ExportDriverCommand(HWND hWnd) {
 }
 
 void EditDriverCommand(HWND hWnd) {
-    if (GetDriverSlotStatus(GetDriverInFocus()) == 1)
-        DialogBox(InstanceOf(hWnd), "EditDriverDlg", hWnd, EDITDRIVERDLGPROC);
+    // OK stores the dialog's driver; Cancel ends with 0.
+    if (GetDriverSlotStatus(GetDriverInFocus()) == 1 &&
+        DialogBox(InstanceOf(hWnd), "EditDriverDlg", hWnd, EDITDRIVERDLGPROC) != 0)
+        NoteProjectChanged();
     EndLiveDialog();
 }
 
@@ -426,6 +607,7 @@ void DeleteDriverCommand(HWND hWnd) {
             // The drivers above move down one slot: a drag or undo point there is stale.
             ForgetDriverMovesFrom(Driver);
             DeleteDriver(Driver);
+            NoteProjectChanged();
             QueueLiveFrame();
         }
     } else {
@@ -467,6 +649,8 @@ void PlotCommand(HWND hWnd, UINT uCommand) {
     hCursor = LoadCursor(0, IDC_WAIT);
     SetCursor(hCursor);
     ERR Result = CalculateForPlot(uCommand);
+    // The current graph was made anew (or dropped), and the project file keeps it.
+    NoteProjectChanged();
     if (Result != 0) {
         SetArrowCursor();
         StdErr(hWnd, Result);
@@ -570,6 +754,7 @@ void PlotSelectedGraphs(HWND hWnd) {
             StdErr(hWnd, ERR_GRAPHLOCK);
             return;
         }
+        if (GetCurGraphType() != lpGraphInfo->dwType) NoteProjectChanged();
         SetCurGraphType(lpGraphInfo->dwType);
         GlobalUnlock(hGraphInfo);
         SendMessage(hWnd, WM_PAINT, 0, 0);
@@ -585,14 +770,20 @@ void SetPlottingArea(HWND hWnd, UINT Area) {
 }
 
 void RunSetupDialog(HWND hWnd, const char* lpszTemplate, DLGPROC lpfnDlgProc) {
+    const SETUPVALUES Before = TakeSetupValues();
     DialogBox(InstanceOf(hWnd), lpszTemplate, hWnd, lpfnDlgProc);
+    if (!SameSetupValues(Before, TakeSetupValues())) NoteProjectChanged();
     EndLiveDialog();
 }
 
 void DeleteOverlayCommand(HWND hWnd) {
     const UINT OLay = GetOLayInFocus();
-    if (OLay != 0) DeleteOverlay(OLay);
-    else StdErr(hWnd, ERR_EMPTYGRAPH);
+    if (OLay != 0) {
+        if (GetGraphInfoHndl(OLay) != 0) NoteProjectChanged();
+        DeleteOverlay(OLay);
+    } else {
+        StdErr(hWnd, ERR_EMPTYGRAPH);
+    }
 }
 
 void ImportOverlayCommand(HWND hWnd) {
@@ -607,6 +798,8 @@ void ImportOverlayCommand(HWND hWnd) {
         if (Result != 0) {
             DecOverlayCount();
             ShowUnlessCancelled(hWnd, Result);
+        } else {
+            NoteProjectChanged();
         }
     }
 }
@@ -628,6 +821,10 @@ void PrintGraphCommand(HWND hWnd) {
     ShowIfFailed(hWnd, Proc(hWnd, 2, Answer == IDYES ? 2 : 1));
 }
 
+bool IsRecentProjectCommand(UINT uCommand) {
+    return uCommand >= IDM_RECENTPROJECT1 && uCommand < IDM_RECENTPROJECT1 + RECENTPROJECTS;
+}
+
 // Commands that act only while a project is open.
 bool NeedsProject(UINT uCommand) {
     switch (uCommand) {
@@ -639,7 +836,7 @@ bool NeedsProject(UINT uCommand) {
         case IDM_HELPINDEX:
         case IDM_HELPONHELP:
         case IDM_LIVEUPDATE: return false;
-        default: return true;
+        default: return !IsRecentProjectCommand(uCommand);
     }
 }
 
@@ -694,9 +891,12 @@ void DispatchCommand(HWND hWnd, UINT uCommand) {
         case IDM_DIRSETUP: RunSetupDialog(hWnd, "DirSetupDlg", DIRSETUPDLGPROC); break;
         case IDM_PARTSCREEN: SetPlottingArea(hWnd, PARTSCREEN); break;
         case IDM_FULLSCREEN: SetPlottingArea(hWnd, FULLSCREEN); break;
-        case IDM_SAVEOVERLAY:
+        case IDM_SAVEOVERLAY: {
+            const UINT Overlays = GetOverlayCount();
             ShowIfFailed(hWnd, SaveCurrentGraphAsOverlay());
+            if (GetOverlayCount() != Overlays) NoteProjectChanged();
             break;
+        }
         case IDM_DELETEOVERLAY: DeleteOverlayCommand(hWnd); break;
         case IDM_IMPORTOVERLAY: ImportOverlayCommand(hWnd); break;
         case IDM_EXPORTGRAPH: ExportGraphCommand(hWnd); break;
@@ -708,10 +908,16 @@ void DispatchCommand(HWND hWnd, UINT uCommand) {
         case IDM_PRINTERSETUP: ShowIfFailed(hWnd, RunPrinterSetup(hWnd)); break;
         case IDM_PRINTGRAPH: PrintGraphCommand(hWnd); break;
         case IDM_UNDODRIVERMOVE:
-            if (UndoLastDriverMove() == 0) QueueLiveFrame();
+            if (UndoLastDriverMove() == 0) {
+                NoteProjectChanged();
+                QueueLiveFrame();
+            }
             break;
         case IDM_LIVEUPDATE: ToggleLiveUpdate(); break;
-        default: break;  // Print Driver Data and every unused number do nothing
+        default:
+            if (IsRecentProjectCommand(uCommand))
+                OpenRecentProjectCommand(hWnd, uCommand - IDM_RECENTPROJECT1);
+            break;  // Print Driver Data and every unused number do nothing
     }
     // Whatever path the command took, early returns included.
     if (ChangesProject(uCommand)) RepaintProjectViews();
@@ -724,6 +930,23 @@ void PutPaneInPlace(HWND hWnd, const PANEPLACE& Place) {
     MoveWindow(hWnd, Place.x, Place.y, Place.cx, Place.cy, TRUE);
 }
 
+// The main window has a new client size (WM_SIZE, also when its screen changed it): MainRect
+// takes it, the panes go to their places in it, each lays its contents out again as its own
+// size changes, and the whole client is painted again, the graph and the layout with it. A
+// minimized window keeps its layout for its return.
+void LayOutMainWnd(HWND hWnd) {
+    if (bMainWndPending || hWnd != hMainWnd) return;
+    RECT Client;
+    GetClientRect(hWnd, &Client);
+    if (Client.right <= 0 || Client.bottom <= 0) return;
+    if (Client.right == MainRect.right && Client.bottom == MainRect.bottom) return;
+    MainRect = Client;
+    PutPaneInPlace(hPrjWnd, PrjWndPlace());
+    PutPaneInPlace(hOlayWnd, OlayWndPlace());
+    PutPaneInPlace(hBafWnd, BafWndPlace());
+    InvalidateRect(hWnd, nullptr, TRUE);
+}
+
 }  // namespace
 
 // ---- Entry ---------------------------------------------------------------------------------------------------
@@ -734,11 +957,16 @@ int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int
 
     const int cxScreen = GetSystemMetrics(SM_CXSCREEN);
     const int cyScreen = GetSystemMetrics(SM_CYSCREEN);
-    const HWND hWnd = CreateWindow("MainWndClass", "Quorvel", WS_OVERLAPPEDWINDOW, 0, 0, cxScreen,
-                                   cyScreen, 0, 0, hInstance, nullptr);
+    // Where the user left it last time, if that can be put back; else over the whole screen.
+    RECT Place{0, 0, static_cast<int16_t>(cxScreen), static_cast<int16_t>(cyScreen)};
+    GetRememberedMainWndPlace(&Place);
+    const HWND hWnd = CreateWindow("MainWndClass", "Quorvel", WS_OVERLAPPEDWINDOW, Place.left,
+                                   Place.top, Place.right - Place.left, Place.bottom - Place.top, 0,
+                                   0, hInstance, nullptr);
     if (hWnd == 0) return 0;
     hMainWnd = hWnd;
-    ShowWindow(hMainWnd, nCmdShow);
+    const BOOL bMaximized = GetUserSettingFlag(szWindowMaximizedKey, FALSE);
+    ShowWindow(hMainWnd, bMaximized && nCmdShow == SW_SHOWNORMAL ? SW_SHOWMAXIMIZED : nCmdShow);
     // A project named on the command line (a file manager opening a .prj) opens as Open
     // Project would open it.
     if (lpszCmdLine != nullptr && lpszCmdLine[0] != 0) OpenProjectCommand(hMainWnd, lpszCmdLine);
@@ -758,6 +986,7 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE:
             if (bMainWndPending) CreateMainWnd(hWnd, reinterpret_cast<const CREATESTRUCT*>(lParam)->hInstance);
             return 0;
+        case WM_SIZE: LayOutMainWnd(hWnd); return 0;
         case WM_PAINT: PaintMainWnd(hWnd); return 0;
         case WM_KEYDOWN: KeyDownInMainWnd(wParam); return 0;
         case WM_COMMAND:
@@ -784,6 +1013,7 @@ LRESULT PRJWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
             PutPaneInPlace(hWnd, PrjWndPlace());
             return 0;
         case WM_MOVE: PutPaneInPlace(hWnd, PrjWndPlace()); return 0;
+        case WM_SIZE: LayOutPrjWndControls(hWnd); return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hWnd, &ps);
@@ -814,6 +1044,7 @@ LRESULT PRJWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
                 SendMessage(GetMainWndHndl(), WM_COMMAND, uCommand, 0);
             } else if (wParam == IDC_PANECHECKBOX) {
                 StoreCheckBoxClick(LOWORD(lParam));
+                NoteProjectChanged();
                 // A driver switched on or off changes the sum the graph shows.
                 QueueLiveFrame();
                 // A driver check box took the focus; the main window's keys need it back.
@@ -837,6 +1068,7 @@ LRESULT OLAYWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_MOVE: PutPaneInPlace(hWnd, OlayWndPlace()); return 0;
+        case WM_SIZE: LayOutOLayWndControls(hWnd); return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             const HDC hDC = BeginPaint(hWnd, &ps);
@@ -852,7 +1084,10 @@ LRESULT OLAYWNDPROC(HWND hWnd, UINT unMessage, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_COMMAND:
-            if (wParam == IDC_PANECHECKBOX) StoreCheckBoxClick(LOWORD(lParam));
+            if (wParam == IDC_PANECHECKBOX) {
+                StoreCheckBoxClick(LOWORD(lParam));
+                NoteProjectChanged();
+            }
             return 0;
         case WM_DESTROY:
             FreeOLayWndResources(hWnd);
@@ -869,5 +1104,10 @@ HWND GetBafWndHndl() { return hBafWnd; }
 BOOL IsProjectOpen() { return ProjectOpen; }
 BOOL HasValidProjectPath() { return bValidProjectPath; }
 BOOL IsLiveUpdateOn() { return bLiveUpdate; }
-void RequestLiveFrame() { QueueLiveFrame(); }
+// The layout window asks for a frame at every move of the driver it drags.
+void RequestLiveFrame() {
+    NoteProjectChanged();
+    QueueLiveFrame();
+}
+BOOL HasUnsavedChanges() { return bUnsavedChanges; }
 UINT GetLiveFrameCount() { return uLiveFrames; }

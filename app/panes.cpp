@@ -37,6 +37,19 @@ constexpr int STATUSLEFT = 160;
 constexpr int STATUSWIDTH = 200;
 constexpr int STATUSHEIGHT = 32;
 
+// Driver check boxes: 2 pixels in, 16 high, on the top of their line.
+constexpr int CHECKBOXLEFT = 2;
+constexpr int DRIVERBOXHEIGHT = 16;
+
+// The smallest clients that hold the panes' contents; a pane given less room scrolls them. The
+// driver pane: the buttons and the status box across, eight lines each as tall as a check box.
+// The overlay pane: eleven lines of more than 12 pixels, as tall as its font (90 of the 1000
+// units), and room for a short graph name.
+constexpr int PRJMINWIDTH = STATUSLEFT + STATUSWIDTH;
+constexpr int PRJMINHEIGHT = PRJLISTTOP + DRIVERS * DRIVERBOXHEIGHT;
+constexpr int OLAYMINWIDTH = 120;
+constexpr int OLAYMINHEIGHT = 140;
+
 // Driver line layout, logical units of the 1000 x 1000 list.
 constexpr int LISTUNITS = 1000;
 constexpr int LINELEFT = 22;
@@ -61,6 +74,26 @@ HFONT hPrjFont = 0;
 HFONT hOLayFont = 0;
 // Icon windows of each plot button, in the order of PlotButtons: [n][0] up, [n][1] pressed.
 HWND hPlotIcons[PLOTBUTTONCOUNT][2] = {};
+
+// The check box of driver slot Driver in a pane of client height H: its top and its width
+// (floating point, truncated toward zero); 16 pixels high.
+int DriverCheckBoxTop(UINT Driver, int H) {
+    return static_cast<int>((Driver - 1) * (H - 32.0) / 8.0 + 32.0);
+}
+int DriverCheckBoxWidth(int H) { return static_cast<int>(H / 14.0 + 2.0); }
+
+// The check box of graph slot OLay in a pane of client height H: k * H / OLAYLINES + 2 pixels
+// from the top (the product taken as an integer), H / 12 pixels square.
+int OLayCheckBoxTop(UINT OLay, int H) {
+    return static_cast<int>(static_cast<int>(OLay * H) / static_cast<double>(OLAYLINES) + 2.0);
+}
+int OLayCheckBoxSize(int H) { return static_cast<int>(H / 12.0); }
+
+// A registered box that is still this pane's (a handle of an earlier pane may name another
+// window by now).
+HWND PaneCheckBox(HWND hPane, HWND hBox) {
+    return hBox != 0 && IsWindow(hBox) && GetParent(hBox) == hPane ? hBox : 0;
+}
 
 HFONT CreateListFont(int Height) {
     return CreateFont(Height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
@@ -146,6 +179,8 @@ ERR PaintDriverTextLine(HDC hDC, UINT Driver, BOOL Highlight) {
 }
 
 ERR CreatePrjWndControls(HWND hWnd) {
+    // Before the client is measured: a pane created smaller than its contents scrolls them.
+    SetScrollClientMin(hWnd, PRJMINWIDTH, PRJMINHEIGHT);
     RECT Client;
     GetClientRect(hWnd, &Client);
     const HINSTANCE hInstance = GetWindowWord(hWnd, GWW_HINSTANCE);
@@ -153,10 +188,9 @@ ERR CreatePrjWndControls(HWND hWnd) {
     const int W = Client.right;
 
     for (UINT Driver = 1; Driver <= DRIVERS; ++Driver) {
-        const int y = static_cast<int>((Driver - 1) * (H - 32.0) / 8.0 + 32.0);
-        const int Width = static_cast<int>(H / 14.0 + 2.0);
-        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 2, y, Width, 16,
-                                       hWnd, IDC_PANECHECKBOX, hInstance, nullptr);
+        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, CHECKBOXLEFT,
+                                       DriverCheckBoxTop(Driver, H), DriverCheckBoxWidth(H),
+                                       DRIVERBOXHEIGHT, hWnd, IDC_PANECHECKBOX, hInstance, nullptr);
         if (SetDriverCheckBoxWndHndl(hBox, Driver) == 0) ShowWindow(hBox, SW_SHOWNORMAL);
     }
 
@@ -190,6 +224,21 @@ ERR CreatePrjWndControls(HWND hWnd) {
     SetWindowExt(hDC, LISTUNITS, LISTUNITS);
     SetViewportExt(hDC, W, H - PRJLISTTOP);
     SetViewportOrg(hDC, 0, PRJLISTTOP);
+    ReleaseDC(hWnd, hDC);
+    return 0;
+}
+
+ERR LayOutPrjWndControls(HWND hWnd) {
+    RECT Client;
+    GetClientRect(hWnd, &Client);
+    const int H = Client.bottom;
+    for (UINT Driver = 1; Driver <= DRIVERS; ++Driver)
+        if (const HWND hBox = PaneCheckBox(hWnd, GetDriverCheckBoxWndHndl(Driver)))
+            MoveWindow(hBox, CHECKBOXLEFT, DriverCheckBoxTop(Driver, H), DriverCheckBoxWidth(H),
+                       DRIVERBOXHEIGHT, TRUE);
+    // The list keeps its 1000 x 1000 units over whatever room is below the buttons.
+    const HDC hDC = GetDC(hWnd);
+    SetViewportExt(hDC, Client.right, H - PRJLISTTOP);
     ReleaseDC(hWnd, hDC);
     return 0;
 }
@@ -238,6 +287,7 @@ ERR FreePrjWndResources(HWND hWnd) {
 }
 
 ERR CreateOLayWndControls(HWND hWnd) {
+    SetScrollClientMin(hWnd, OLAYMINWIDTH, OLAYMINHEIGHT);
     RECT Client;
     GetClientRect(hWnd, &Client);
     const HINSTANCE hInstance = GetWindowWord(hWnd, GWW_HINSTANCE);
@@ -246,10 +296,10 @@ ERR CreateOLayWndControls(HWND hWnd) {
     // Eleven lines share the client height; each box sits 2 pixels below its line's top, as
     // the painting and the click test place the lines.
     for (UINT OLay = 0; OLay <= MAXOVERLAYS; ++OLay) {
-        const int y = static_cast<int>(static_cast<int>(OLay * H) / static_cast<double>(OLAYLINES) + 2.0);
-        const int Size = static_cast<int>(H / 12.0);
-        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, 2, y, Size, Size,
-                                       hWnd, IDC_PANECHECKBOX, hInstance, nullptr);
+        const int Size = OLayCheckBoxSize(H);
+        const HWND hBox = CreateWindow("BUTTON", "", WS_CHILD | BS_AUTOCHECKBOX, CHECKBOXLEFT,
+                                       OLayCheckBoxTop(OLay, H), Size, Size, hWnd,
+                                       IDC_PANECHECKBOX, hInstance, nullptr);
         if (SetOLayCheckBoxWndHndl(hBox, OLay) == 0) ShowWindow(hBox, SW_SHOWNORMAL);
     }
 
@@ -259,6 +309,20 @@ ERR CreateOLayWndControls(HWND hWnd) {
     SetBkMode(hDC, OPAQUE);
     SetMapMode(hDC, MM_ANISOTROPIC);
     SetWindowExt(hDC, LISTUNITS, LISTUNITS);
+    SetViewportExt(hDC, Client.right, Client.bottom);
+    ReleaseDC(hWnd, hDC);
+    return 0;
+}
+
+ERR LayOutOLayWndControls(HWND hWnd) {
+    RECT Client;
+    GetClientRect(hWnd, &Client);
+    const int H = Client.bottom;
+    const int Size = OLayCheckBoxSize(H);
+    for (UINT OLay = 0; OLay <= MAXOVERLAYS; ++OLay)
+        if (const HWND hBox = PaneCheckBox(hWnd, GetOLayCheckBoxWndHndl(OLay)))
+            MoveWindow(hBox, CHECKBOXLEFT, OLayCheckBoxTop(OLay, H), Size, Size, TRUE);
+    const HDC hDC = GetDC(hWnd);
     SetViewportExt(hDC, Client.right, Client.bottom);
     ReleaseDC(hWnd, hDC);
     return 0;

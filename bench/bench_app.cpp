@@ -2,7 +2,8 @@
 // windows: a recorded drag of a driver in the Driver Layout window with Live Update on (frames
 // per second and the worst frame, for every graph kind, and for amplitude and phase with edge
 // diffraction on); a whole plot command from the key press posted to the main window to the
-// finished picture in its backing image, for every kind at its largest workload; and start-up
+// finished picture in its backing image, for every kind at its largest workload; a resize of
+// the main window at 1920 x 1080 with the current graph of each kind drawn again; and start-up
 // to the first painted main window, inside the process and as a whole new process. Eight
 // drivers, switched on. The user's settings go to a folder of the run, never the home.
 #include <benchmark/benchmark.h>
@@ -192,6 +193,40 @@ BENCHMARK_CAPTURE(BM_RepaintOnly, Amplitude, 0)->Unit(benchmark::kMillisecond)->
 BENCHMARK_CAPTURE(BM_RepaintOnly, Phase, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_RepaintOnly, Polar, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_RepaintOnly, Directivity, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Resizing the main window ------------------------------------------------------------------------
+
+// One step of a resize to 1920 x 1080 (from 1900 x 1060, as a drag of the window's corner goes),
+// timed from the new size given to the window until the loop is idle: the panes in their new
+// places with their contents laid out again, the current graph with its overlays and the layout
+// drawn again at the new size. The step back is not timed. The window's size at the start is
+// put back afterwards.
+void BM_Resize(benchmark::State& state, int Kind) {
+    PressPlotKey(PlotKeys[Kind]);
+    RECT Start;
+    GetWindowRect(hMain, &Start);
+    for (auto _ : state) {
+        MoveWindow(hMain, 0, 0, 1900, 1060, TRUE);
+        RunQueue();
+        const Clock::time_point Begin = Clock::now();
+        MoveWindow(hMain, 0, 0, 1920, 1080, TRUE);
+        RunQueue();
+        state.SetIterationTime(Milliseconds(Clock::now() - Begin) / 1000.0);
+        RECT Client;
+        GetClientRect(hMain, &Client);
+        if (GetMainRect().right != Client.right || GetMainRect().bottom != Client.bottom) {
+            state.SkipWithError("the main window was not laid out for its new size");
+            break;
+        }
+    }
+    MoveWindow(hMain, Start.left, Start.top, Start.right - Start.left, Start.bottom - Start.top, TRUE);
+    RunQueue();
+    state.SetLabel(KindNames[Kind]);
+}
+BENCHMARK_CAPTURE(BM_Resize, Amplitude, 0)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Resize, Phase, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Resize, Polar, 2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Resize, Directivity, 3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- A recorded drag with Live Update on ------------------------------------------------------------
 

@@ -88,7 +88,9 @@ BOOL ABOUTQUORVELDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam)
 // "EditDriverDlg": OK stores the fields, rebuilds the responses and copies the scratch slot
 // over the driver in focus (result 1); a refused field keeps the dialog open with the entries.
 // Cancel (196), Escape and the close box leave the driver as it was (result 0). A failure while
-// opening is shown and ends the dialog with 0.
+// opening is shown and ends the dialog with 0. The dialog may be enlarged: on WM_SIZE the preview
+// band takes the client area under the controls and a preview on show is drawn again (nothing
+// is shown when a field does not read).
 BOOL EDITDRIVERDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam);
 // Copies the driver in focus into the scratch slot (its measured responses included) and fills
 // the fields; both Unload buttons stay disabled. 0, 3, or 101 when a response cannot be locked.
@@ -113,8 +115,9 @@ ERR StoreFreqResps(HWND hDlg, DRIVERINFO* lpTempDriverInfo);
 // enabled, Unload disabled). 0 (also when the user declines), or 3.
 ERR UnloadResp(HWND hDlg, HGLOBAL hTempDriverInfo, DWORD dwType);
 // Draws the amplitude and phase of one response of the scratch slot (RESP_XOVER, RESP_DRIVER,
-// RESP_TOTAL; anything else asserted) as the fields stand, over the dialog's lower band. 0, 3,
-// or a result of StoreFreqResps (then nothing is drawn).
+// RESP_TOTAL; anything else asserted) as the fields stand, over the dialog's lower band, for the
+// dialog's present size; each title keeps clear of the scale labels, cut with an ellipsis where
+// it has no room. 0, 3, or a result of StoreFreqResps (then nothing is drawn).
 ERR ShowRespInDriverDlg(HWND hDlg, UINT Resp);
 
 // Number fields of the dialogs, read as scanf reads them: blanks, the number, anything after it

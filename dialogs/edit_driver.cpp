@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "dialogs/dialogs.h"
 #include "engine/engine.h"
@@ -206,6 +207,11 @@ bool FirstWord(const char* Text, char* Word, size_t cbWord) {
 // The dialog whose fields are on show: the dialog filling them is not the user changing them.
 HWND hShownDriverDlg = 0;
 
+// The response on show in the preview, drawn again for the new size when the dialog is resized.
+bool bPreviewShown = false;
+UINT uPreviewResp = RESP_TOTAL;
+void LayOutPreview(HWND hDlg);
+
 void FieldChanged(HWND hDlg) {
     if (hDlg == hShownDriverDlg)
         SendMessage(GetMainWndHndl(), WM_COMMAND, IDM_LIVEUPDATE, MAKELPARAM(hDlg, LIVE_FIELDCHANGED));
@@ -358,6 +364,7 @@ BOOL EDITDRIVERDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam) {
     switch (wMessage) {
         case WM_INITDIALOG: {
             hShownDriverDlg = 0;
+            bPreviewShown = false;
             // The scratch slot is allocated once; a failed allocation is not tried again, so
             // every later opening of the run reports the lock failure and closes.
             ERR Result = 0;
@@ -374,6 +381,9 @@ BOOL EDITDRIVERDLGPROC(HWND hDlg, UINT wMessage, WPARAM wParam, LPARAM lParam) {
             }
             return TRUE;
         }
+        case WM_SIZE:
+            LayOutPreview(hDlg);
+            return TRUE;
         case WM_COMMAND: {
             // The main window's request for a frame has lParam 0; a dialog's notice never has.
             if (wParam == IDM_LIVEUPDATE && lParam == 0) {
@@ -617,6 +627,115 @@ ERR ResetEditDriverDlg() {
 
 // ---- Response preview ----------------------------------------------------------------------------------
 
+namespace {
+
+// The band the preview is drawn on starts under the controls (dialog unit 128). At the dialog's
+// own size the graphs' black ground covers its bottom 35 %, from pixel 260 down; an enlarged
+// dialog gives the band everything it adds, and the graphs keep their proportions in the band.
+constexpr int BANDTOP = 256;
+constexpr int PREVIEWTOP = 260;
+constexpr int TITLEMARGIN = 2;  // pixels kept free between a title and the dialog's edges
+constexpr int TITLEGAP = 4;     // ... and between a title and a scale label
+constexpr char ELLIPSIS[] = "\xE2\x80\xA6";
+
+// Where the two graphs lie in the client area, in pixels.
+struct PREVIEWLAYOUT {
+    int cxGraph, cyGraph;  // each graph's viewport extent
+    int xAmp, xPhase, yBase;  // the graphs' origins (their lower left corners)
+};
+
+PREVIEWLAYOUT PreviewLayout(const RECT& Client) {
+    const double W = Client.right;
+    const int H = Client.bottom;
+    // Band height 140 at the dialog's own 400: the graphs 100 high, their base 25 above the
+    // bottom, as they have always been drawn. Integer steps keep those exact.
+    const int Band = H > PREVIEWTOP ? H - PREVIEWTOP : 0;
+    PREVIEWLAYOUT L{};
+    L.cxGraph = static_cast<int>(W / 2.5);
+    L.cyGraph = Band * 5 / 7;
+    L.xAmp = static_cast<int>(W / 32);
+    L.xPhase = static_cast<int>(W / 1.85);
+    L.yBase = H - Band * 5 / 28;
+    return L;
+}
+
+// A graph's logical x (0..256 across) in pixels, as the mapping truncates it.
+int GraphX(int xOrigin, int cxGraph, int x) { return xOrigin + x * cxGraph / 256; }
+
+int TextWidth(HDC hDC, const std::string& Text) {
+    return LOWORD(GetTextExtent(hDC, Text.c_str(), static_cast<int>(Text.size())));
+}
+
+// The top label of the amplitude graph's dB scale, as GraphFreqAmpResp writes it: its width
+// decides where the phase graph's title may begin.
+std::string TopdBLabel(HGLOBAL hResp) {
+    const auto* lpResp = static_cast<const COMPLEX*>(GlobalLock(hResp));
+    if (lpResp == nullptr) return std::string();
+    float MaxdB = 0.0f, MindB = 0.0f;
+    bool bAnyLevel = false;
+    for (int i = 0; i < FREQDIVISIONS; ++i) {
+        const double Magnitude =
+            std::sqrt(lpResp[i].real() * lpResp[i].real() + lpResp[i].imag() * lpResp[i].imag());
+        const float dB = static_cast<float>(20.0 * std::log10(Magnitude / 1.0));
+        if (!std::isfinite(dB)) continue;
+        if (!bAnyLevel || dB > MaxdB) MaxdB = dB;
+        if (!bAnyLevel || dB < MindB) MindB = dB;
+        bAnyLevel = true;
+    }
+    GlobalUnlock(hResp);
+    ApplydBScaleRule(&MaxdB, &MindB);
+    const float dBStepSize = (MaxdB - MindB) / 5.0f;
+    float TopdB = MindB;
+    for (int k = 0; k < 5; ++k) TopdB += dBStepSize;
+    char szLabel[64];
+    std::snprintf(szLabel, sizeof szLabel, "%.1f dB", TopdB);
+    return szLabel;
+}
+
+// Draws a title with its bottom on y between xLeft and xRight (pixels, MM_TEXT): centred on
+// xCentre where it fits there, moved inside the bounds where it does not, and cut at its end
+// with an ellipsis where it is wider than they are, so that it never runs into a scale label.
+void DrawTitle(HDC hDC, const char* Title, int xCentre, int y, int xLeft, int xRight) {
+    const int cxRoom = xRight - xLeft;
+    std::string Text = Title;
+    if (TextWidth(hDC, Text) > cxRoom) {
+        const std::string Shown = Text;
+        Text.clear();
+        for (size_t n = Shown.size(); n > 0; --n) {
+            // A cut never splits a character of a UTF-8 name, nor leaves a blank before the
+            // ellipsis.
+            if ((static_cast<unsigned char>(Shown[n]) & 0xC0) == 0x80 || Shown[n - 1] == ' ')
+                continue;
+            const std::string Cut = Shown.substr(0, n) + ELLIPSIS;
+            if (TextWidth(hDC, Cut) <= cxRoom) {
+                Text = Cut;
+                break;
+            }
+        }
+        if (Text.empty()) return;  // not even the ellipsis has room
+    }
+    const int cx = TextWidth(hDC, Text);
+    // TA_CENTER puts the text's left at x - cx / 2.
+    int x = xCentre;
+    if (x - cx / 2 < xLeft) x = xLeft + cx / 2;
+    if (x - cx / 2 + cx > xRight) x = xRight - cx + cx / 2;
+    SetTextAlign(hDC, TA_CENTER | TA_BOTTOM);
+    TextOut(hDC, x, y, Text.c_str(), static_cast<int>(Text.size()));
+}
+
+// The band takes the whole client area under the controls, and a preview on show is drawn
+// again for the new size (quietly: with a field that does not read, the band stays black).
+void LayOutPreview(HWND hDlg) {
+    RECT Client{};
+    GetClientRect(hDlg, &Client);
+    MoveWindow(GetDlgItem(hDlg, IDC_PREVIEWBAND), 0, BANDTOP, Client.right,
+               Client.bottom > BANDTOP ? Client.bottom - BANDTOP : 0, TRUE);
+    if (bPreviewShown && hDlg == hShownDriverDlg && DriverFieldsHoldNumbers(hDlg))
+        ShowRespInDriverDlg(hDlg, uPreviewResp);
+}
+
+}  // namespace
+
 ERR ShowRespInDriverDlg(HWND hDlg, UINT Resp) {
     QV_ASSERT((Resp == RESP_XOVER) || (Resp == RESP_DRIVER) || (Resp == RESP_TOTAL));
     const HGLOBAL hTemp = GetDriverInfoHndl(TEMPDRIVER);
@@ -640,35 +759,45 @@ ERR ShowRespInDriverDlg(HWND hDlg, UINT Resp) {
     std::snprintf(szPhaseTitle, sizeof szPhaseTitle, "%s Phase Response for Driver %s", Kind,
                   szName);
 
-    // Each graph is 40 % of the width wide and a quarter of the height high, over a black
-    // band that covers the bottom 35 % of the dialog.
+    // Each graph is 40 % of the width wide; the black band under them fills the client area
+    // from PREVIEWTOP down.
     const HDC hDC = GetDC(hDlg);
     RECT Client{};
     GetClientRect(hDlg, &Client);
-    const double W = Client.right;
-    const double H = Client.bottom;
-    SetMapMode(hDC, MM_ANISOTROPIC);
-    SetWindowExt(hDC, 256, -1000);
-    SetViewportExt(hDC, static_cast<int>(W / 2.5), static_cast<int>(H / 4));
+    const PREVIEWLAYOUT L = PreviewLayout(Client);
     const HBRUSH hBlackBrush = CreateSolidBrush(RGB(0, 0, 0));
     const HGDIOBJ hOldBrush = SelectObject(hDC, hBlackBrush);
-    SetViewportOrg(hDC, 0, static_cast<int>(H));
-    Rectangle(hDC, 0, 0, 640, 1400);
+    Rectangle(hDC, 0, Client.bottom, Client.right, PREVIEWTOP);
     SetTextColor(hDC, RGB(0, 255, 0));
     SetBkMode(hDC, TRANSPARENT);
 
-    SetViewportOrg(hDC, static_cast<int>(W / 32), static_cast<int>(H - H / 16));
+    SetMapMode(hDC, MM_ANISOTROPIC);
+    SetWindowExt(hDC, 256, -1000);
+    SetViewportExt(hDC, L.cxGraph, L.cyGraph);
+    SetViewportOrg(hDC, L.xAmp, L.yBase);
     GraphFreqAmpResp(hDC, hResp);
-    SetTextAlign(hDC, TA_CENTER | TA_BOTTOM);
-    TextOut(hDC, 128, 1000, szAmpTitle, static_cast<int>(std::strlen(szAmpTitle)));
-
-    SetViewportOrg(hDC, static_cast<int>(W / 1.85), static_cast<int>(H - H / 16));
+    SetViewportOrg(hDC, L.xPhase, L.yBase);
     GraphFreqPhaseResp(hDC, hResp);
-    SetTextAlign(hDC, TA_CENTER | TA_BOTTOM);
-    TextOut(hDC, 128, 1000, szPhaseTitle, static_cast<int>(std::strlen(szPhaseTitle)));
+
+    // The titles stand on the graphs' top lines, where the amplitude graph's top scale label
+    // stands too: each title keeps clear of it sideways.
+    SetMapMode(hDC, MM_TEXT);
+    SetViewportOrg(hDC, 0, 0);
+    const int yTop = L.yBase - L.cyGraph;
+    const int xAmpLabels = GraphX(L.xAmp, L.cxGraph, 258);
+    // Should the label not be known (a failed lock), the phase graph's own left edge bounds it.
+    const std::string TopLabel = TopdBLabel(hResp);
+    const int xPhaseLeft =
+        TopLabel.empty() ? L.xPhase : xAmpLabels + TextWidth(hDC, TopLabel) + TITLEGAP;
+    DrawTitle(hDC, szAmpTitle, GraphX(L.xAmp, L.cxGraph, 128), yTop, TITLEMARGIN,
+              xAmpLabels - TITLEGAP);
+    DrawTitle(hDC, szPhaseTitle, GraphX(L.xPhase, L.cxGraph, 128), yTop, xPhaseLeft,
+              Client.right - TITLEMARGIN);
 
     SelectObject(hDC, hOldBrush);
     DeleteObject(hBlackBrush);
     ReleaseDC(hDlg, hDC);
+    bPreviewShown = true;
+    uPreviewResp = Resp;
     return 0;
 }

@@ -17,9 +17,11 @@ char szTitle[16] = "";
 namespace {
 
 const FILEDIALOGSETUP ImportDriverSetup = {
-    FALSE, "Import Driver", "Driver Files (*.drv)\0*.drv\0All Files (*.*)\0*.*\0", "*.drv", "drv"};
+    FALSE, "Import Driver", "Driver Files (*.drv)\0*.drv\0All Files (*.*)\0*.*\0", "*.drv", "drv",
+    "driver"};
 const FILEDIALOGSETUP ExportDriverSetup = {
-    TRUE, "Export Driver", "Driver Files (*.drv)\0*.drv\0All Files (*.*)\0*.*\0", "*.drv", "drv"};
+    TRUE, "Export Driver", "Driver Files (*.drv)\0*.drv\0All Files (*.*)\0*.*\0", "*.drv", "drv",
+    "driver"};
 
 // Which responses a driver carries as measured ones, and so stores in its block.
 bool XOverRespMeasured(DWORD dwFlags) { return (dwFlags & 0x0F) == 2; }

@@ -22,9 +22,9 @@ constexpr char GraphFileFilter[] =
     "Graph Files (*.ovl;*.grf;*.txt)\0*.ovl;*.grf;*.txt\0Overlay Files (*.ovl)\0*.ovl\0"
     "Exported Graphs (*.grf)\0*.grf\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
 const FILEDIALOGSETUP ImportGraphSetup = {FALSE, "Import Graph", GraphFileFilter,
-                                          "*.ovl;*.grf;*.txt", "grf"};
+                                          "*.ovl;*.grf;*.txt", "grf", "graph"};
 const FILEDIALOGSETUP ExportGraphSetup = {TRUE, "Export Graph", GraphFileFilter,
-                                          "*.ovl;*.grf;*.txt", "grf"};
+                                          "*.ovl;*.grf;*.txt", "grf", "graph"};
 
 // The graph name "Current Graph" belongs to the current graph's line; an imported graph of that
 // name is called after its file.

@@ -14,9 +14,11 @@
 namespace {
 
 const FILEDIALOGSETUP OpenProjectSetup = {
-    FALSE, "Open Project", "Project Files (*.prj)\0*.prj\0All Files (*.*)\0*.*\0", "*.prj", "prj"};
+    FALSE, "Open Project", "Project Files (*.prj)\0*.prj\0All Files (*.*)\0*.*\0", "*.prj", "prj",
+    "project"};
 const FILEDIALOGSETUP SaveProjectSetup = {
-    TRUE, "Save Project", "Project Files (*.prj)\0*.prj\0All Files (*.*)\0*.*\0", "*.prj", "prj"};
+    TRUE, "Save Project", "Project Files (*.prj)\0*.prj\0All Files (*.*)\0*.*\0", "*.prj", "prj",
+    "project"};
 
 void PutUnsignedLine(FILE* File, const char* Key, unsigned long Value) {
     std::string Line = Key;

@@ -22,7 +22,7 @@ constexpr double PI = 3.141592653589793;
 const FILEDIALOGSETUP RespFileSetup = {
     FALSE, "Import Response File",
     "Data Files (*.dat)\0*.dat\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0", "*.dat",
-    nullptr};
+    nullptr, "response"};
 
 // Bins below this level of the normalised amplitude, and angles nearer 0 than this, are raised
 // to it: the calculations take logarithms and phases of the stored values.

@@ -441,9 +441,15 @@ ERR RunFileDialogStep(HWND hWnd, const FILEDIALOGSETUP& Setup, char* lpszName, c
     ofn.lpstrDefExt = Setup.lpszDefExt;
     ofn.Flags = Setup.bSave ? (OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT)
                             : (OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    char szFolder[1024];
+    if (Setup.lpszKind != nullptr && GetLastFileFolder(Setup.lpszKind, szFolder, sizeof szFolder))
+        ofn.lpstrInitialDir = szFolder;
 
     const BOOL Chosen = Setup.bSave ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
-    if (Chosen) return 0;
+    if (Chosen) {
+        if (Setup.lpszKind != nullptr) RememberFileFolder(Setup.lpszKind, lpszName);
+        return 0;
+    }
     const DWORD Error = CommDlgExtendedError();
     if (Error == 0) return ERR_CANCELLED;
     std::string Text = szFileDialogError;

@@ -111,14 +111,17 @@ struct tagFILEDIALOGSETUP {
     LPCSTR lpszFilter;   // (description, pattern) pairs, double-0-terminated
     LPCSTR lpszPattern;  // what the name buffer starts with
     LPCSTR lpszDefExt;   // nullptr: none
+    LPCSTR lpszKind;     // the kind of file, whose last folder the dialog opens in (commdlg.h)
 };
 typedef tagFILEDIALOGSETUP FILEDIALOGSETUP;
 
 // Size of the name buffers of the file dialogs.
 constexpr int FILENAMECHARS = 128;
 
-// Fills lpszName (FILENAMECHARS characters) with the pattern and runs the dialog; the file
-// title goes into lpszTitle (cbTitle characters) when given. 0 with a path in lpszName,
+// Fills lpszName (FILENAMECHARS characters) with the pattern and runs the dialog in the folder
+// a file of the kind was last chosen in (where the program would open it when that folder is
+// gone), remembering the chosen file's folder; the file title goes into lpszTitle (cbTitle
+// characters) when given. 0 with a path in lpszName,
 // ERR_CANCELLED when the user cancelled, ERR_SHOWN when the dialog failed (the failure is shown
 // as the file dialog warning); both are 1.
 ERR RunFileDialogStep(HWND hWnd, const FILEDIALOGSETUP& Setup, char* lpszName, char* lpszTitle,

@@ -1,5 +1,6 @@
 // The open and save file dialogs on Qt's file dialog, and their extended error code; in tests
-// the scripted user gives the path as if typed in the name field.
+// the scripted user gives the path as if typed in the name field. And the folder each kind of
+// file was last chosen in, kept in the user's settings file.
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/placement.h"
+#include "platform/settings_file.h"
 
 namespace qvp {
 namespace {
@@ -19,6 +22,41 @@ DWORD g_lastError = 0;
 // Where the user last chose a file: the original dialog made that the current directory,
 // so the next dialog without an initial directory opened there.
 QString g_lastDir;
+std::string g_openedIn;  // the folder the last dialog opened in (the seam)
+
+// The folder a dialog opens in.
+QString StartFolder(const OPENFILENAME* ofn) {
+    if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir)
+        return QFile::decodeName(QByteArray(ofn->lpstrInitialDir));
+    return !g_lastDir.isEmpty() ? g_lastDir : QDir::currentPath();
+}
+
+std::string FolderKey(LPCSTR kind) { return std::string("last-folder-") + kind; }
+
+bool IsKindWord(LPCSTR kind) {
+    if (!kind || !*kind) return false;
+    for (const char* p = kind; *p; ++p)
+        if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '-')) return false;
+    return true;
+}
+
+// Qt sizes its file dialog in the show event, before the dialog is on the screen: placed after
+// that, it opens centred on its owner without a jump. (A desktop's own file dialog, where Qt
+// uses one, is placed by the desktop.)
+class OwnedFileDialog : public QFileDialog {
+public:
+    OwnedFileDialog(HWND owner, const QString& caption, const QString& dir)
+        : QFileDialog(OwnerWidget(owner), caption, dir), owner_(owner) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QFileDialog::showEvent(e);
+        CentreOnOwner(this, owner_);
+    }
+
+private:
+    HWND owner_;
+};
 
 struct FilterPair {
     std::string description;
@@ -131,7 +169,7 @@ BOOL RunScripted(const Request& rq) {
         return Fail(0);
     };
     if (entry.path.empty()) return refuse("no name");
-    QString dir = rq.ofn->lpstrInitialDir ? Local(rq.ofn->lpstrInitialDir) : QDir::currentPath();
+    QString dir = StartFolder(rq.ofn);
     QString path = QDir::cleanPath(
         QDir(dir).absoluteFilePath(Local(WithDefaultExtension(entry.path, rq.ofn->lpstrDefExt))));
     QFileInfo info(path);
@@ -148,10 +186,7 @@ BOOL RunQtDialog(const Request& rq, RealModal& real) {
     // Declared before the dialog, so the owner gets its input and focus back after it is gone.
     ModalOwner modalOwner(ofn->hwndOwner);
     modalOwner.Disable();
-    QString dir = ofn->lpstrInitialDir ? Local(ofn->lpstrInitialDir)
-                  : !g_lastDir.isEmpty() ? g_lastDir
-                                         : QDir::currentPath();
-    QPointer<QFileDialog> dialog = new QFileDialog(OwnerWidget(ofn->hwndOwner), rq.title, dir);
+    QPointer<QFileDialog> dialog = new OwnedFileDialog(ofn->hwndOwner, rq.title, StartFolder(ofn));
     dialog->setAcceptMode(rq.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     bool mustExist = !rq.save && (ofn->Flags & OFN_FILEMUSTEXIST);
     dialog->setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -170,8 +205,11 @@ BOOL RunQtDialog(const Request& rq, RealModal& real) {
         bool finished = false;
         QObject::connect(dialog, &QDialog::finished, dialog, [&finished] { finished = true; },
                          Qt::SingleShotConnection);
-        // open() rather than exec(): the program's queued messages keep being dispatched.
-        dialog->open();
+        // Shown rather than exec()'d, so the program's queued messages keep being dispatched;
+        // modal to the whole program as our own dialogs are (open() would make it modal to its
+        // owner only, and a click on the main window would take the keyboard from it).
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
         real.Arm(0, [dialog] {
             if (dialog) dialog->reject();
         });
@@ -219,6 +257,8 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
         rq.initialName = initial;
     }
 
+    const QString openedIn = QDir::cleanPath(QDir(StartFolder(ofn)).absolutePath());
+    g_openedIn = QFile::encodeName(openedIn).toStdString();
     std::string patterns;
     for (const FilterPair& f : rq.filters) patterns += (patterns.empty() ? "" : "|") + f.pattern;
     RecordShownModal(save ? "GetSaveFileName" : "GetOpenFileName", rq.title.toStdString(), patterns,
@@ -239,3 +279,28 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
 BOOL GetOpenFileName(LPOPENFILENAME lpofn) { return qvp::RunFileDialog(lpofn, false); }
 BOOL GetSaveFileName(LPOPENFILENAME lpofn) { return qvp::RunFileDialog(lpofn, true); }
 DWORD CommDlgExtendedError() { return qvp::g_lastError; }
+
+BOOL GetLastFileFolder(LPCSTR lpszKind, LPSTR lpszFolder, int cbFolder) {
+    if (!lpszFolder || cbFolder <= 0) return FALSE;
+    lpszFolder[0] = 0;
+    if (!qvp::IsKindWord(lpszKind)) return FALSE;
+    // One byte more than the buffer holds tells a folder that does not fit from one that does.
+    std::string folder(static_cast<size_t>(cbFolder) + 1, '\0');
+    if (!GetUserSetting(qvp::FolderKey(lpszKind).c_str(), folder.data(), cbFolder + 1)) return FALSE;
+    folder.resize(std::strlen(folder.c_str()));
+    // Only a full path to a folder that is still there; anything else is as if none were kept.
+    const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(folder)));
+    if (folder.empty() || folder[0] != '/' || folder.size() + 1 > size_t(cbFolder) || !info.isDir())
+        return FALSE;
+    std::memcpy(lpszFolder, folder.c_str(), folder.size() + 1);
+    return TRUE;
+}
+
+BOOL RememberFileFolder(LPCSTR lpszKind, LPCSTR lpszPath) {
+    if (!qvp::IsKindWord(lpszKind) || !lpszPath || lpszPath[0] != '/') return FALSE;
+    const QString folder = QFileInfo(QFile::decodeName(QByteArray(lpszPath))).absolutePath();
+    return SetUserSetting(qvp::FolderKey(lpszKind).c_str(),
+                          QFile::encodeName(QDir::cleanPath(folder)).constData());
+}
+
+const char* GetFileDialogFolderForTest() { return qvp::g_openedIn.c_str(); }

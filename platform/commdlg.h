@@ -53,7 +53,27 @@ typedef tagOFN OPENFILENAME;
 typedef OPENFILENAME* LPOPENFILENAME;
 
 // TRUE with a path in lpstrFile; FALSE when cancelled or failed (CommDlgExtendedError tells).
+// The dialog opens in lpstrInitialDir when given, else in the folder of the last file chosen
+// in a file dialog of this run, else in the current directory; it is centred on hwndOwner.
 BOOL GetOpenFileName(LPOPENFILENAME lpofn);
 BOOL GetSaveFileName(LPOPENFILENAME lpofn);
 // 0 after a cancel or success, else the error of the last file dialog.
 DWORD CommDlgExtendedError();
+
+// ---- The folder of each kind of file ------------------------------------------------------------
+// Beyond the original platform: the folder a file of a kind ("project", "driver", "graph",
+// "response", "pdf": a word without blanks) was last chosen in, kept between runs in the
+// user's settings file as "last-folder-KIND: /path". Nothing here shows a message.
+//
+// Copies the folder remembered for lpszKind (at most cbFolder - 1 characters and a 0) and gives
+// TRUE; FALSE, and an empty text, when none is remembered, the folder no longer exists or it
+// does not fit the buffer: the dialog then opens where it would without one.
+BOOL GetLastFileFolder(LPCSTR lpszKind, LPSTR lpszFolder, int cbFolder);
+// Remembers the folder of lpszPath, the full path of a file just chosen, for lpszKind. FALSE
+// when it cannot be kept (a folder name the settings file cannot hold, or no settings file).
+BOOL RememberFileFolder(LPCSTR lpszKind, LPCSTR lpszPath);
+
+// ---- Seam ---------------------------------------------------------------------------------------
+// The folder the last file dialog opened in: for the scripted user the one it would have opened
+// in, where a typed name that is not a full path is looked for. Empty before the first dialog.
+const char* GetFileDialogFolderForTest();

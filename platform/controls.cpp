@@ -19,6 +19,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 
 namespace qvp {
@@ -173,7 +174,8 @@ protected:
         WindowObj* w = ControlOf(this);
         if (!w || w->backing.isNull()) return;
         QPainter p(this);
-        p.drawImage(e->rect(), w->backing, e->rect());
+        const qreal r = w->backing.devicePixelRatio();
+        p.drawImage(QRectF(e->rect()), w->backing, QRectF(QPointF(e->rect().topLeft()) * r, QSizeF(e->rect().size()) * r));
     }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::EnabledChange) PostDraw(ODA_DRAWENTIRE);
@@ -194,14 +196,16 @@ private:
     }
 };
 
-// The backing image of an owner-drawn button follows its size (grey where nothing is drawn).
+// The backing image of an owner-drawn button follows its size and its screen's device pixel
+// ratio (grey where nothing is drawn).
 void EnsureBacking(WindowObj* w) {
     if (!w->frame) return;
     QSize size = w->frame->size().expandedTo(QSize(1, 1));
-    if (!w->backing.isNull() && w->backing.size() == size) return;
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(w->frame->palette().color(QPalette::Button));
-    w->backing = image;
+    qreal ratio = BackingRatioOf(w->frame, w->backing);
+    if (!w->backing.isNull() && DeviceSizeOf(w->backing) == size && w->backing.devicePixelRatio() == ratio)
+        return;
+    QImage image;
+    if (FitPicture(image, size, ratio, w->frame->palette().color(QPalette::Button))) w->backing = image;
 }
 
 // WM_DRAWITEM to the parent, drawing through a context on the button's backing image.
@@ -219,8 +223,8 @@ void DrawOwner(HWND hwnd, UINT action) {
                     (b->hasFocus() ? ODS_FOCUS : 0);
     dis.hwndItem = hwnd;
     dis.hDC = NewWindowDC(hwnd, false);
-    dis.rcItem = RECT{0, 0, static_cast<int16_t>(w->backing.width()),
-                      static_cast<int16_t>(w->backing.height())};
+    const QSize face = DeviceSizeOf(w->backing);
+    dis.rcItem = RECT{0, 0, static_cast<int16_t>(face.width()), static_cast<int16_t>(face.height())};
     SendToParent(hwnd, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&dis));
     if (dis.hDC && FindWindowObj(hwnd)) ReleaseDC(hwnd, dis.hDC);
     if ((w = FindWindowObj(hwnd)) && w->frame) w->frame->update();
@@ -309,6 +313,17 @@ protected:
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         } else if (IsFilled()) {
             if (!ParentBacking()) QPainter(this).fillRect(rect(), Shade());
+        } else if (type_ == SS_ICON && icon_) {
+            // The icon's picture for this screen's density: its 2x image on a high-density
+            // screen, placed in the 32 x 32 pixels the icon takes.
+            const qreal ratio = BackingRatioOf(this, QImage());
+            QPixmap shown = IconPixmapAt(icon_, ratio);
+            if (!shown.isNull()) {
+                QPainter p(this);
+                // Between the two sizes (1.5) the nearer picture is reduced smoothly.
+                p.setRenderHint(QPainter::SmoothPixmapTransform, shown.devicePixelRatio() != ratio);
+                p.drawPixmap(QRectF(QPointF(0, 0), shown.deviceIndependentSize()), shown, QRectF(shown.rect()));
+            }
         } else {
             QLabel::paintEvent(e);
         }
@@ -336,19 +351,25 @@ private:
         if (!IsFilled()) return;
         WindowObj* p = ParentBacking();
         if (!p) return;
-        QRect r = geometry().intersected(p->backing.rect());
+        QRect r = geometry().intersected(QRect(QPoint(0, 0), DeviceSizeOf(p->backing)));
         if (r.isEmpty()) return;
         QPainter(&p->backing).fillRect(r, Shade());
         BackingChanged(p->hwnd, r);
     }
     DWORD type_;
+
+public:
+    HICON icon_ = 0;  // SS_ICON: the icon shown
 };
 
 void ShowIcon(WindowObj* w) {
     auto* label = dynamic_cast<StaticControl*>(w->frame.data());
     if (!label) return;
     HICON icon = LoadIcon(w->instance, w->text.c_str());
+    label->icon_ = icon;
+    // The 1x picture gives the label its size; the paint chooses the picture for the screen.
     label->setPixmap(icon ? IconPixmap(icon) : QPixmap());
+    label->update();
 }
 
 QWidget* MakeStatic(WindowObj* w, QWidget* parent) {

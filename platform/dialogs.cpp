@@ -1,14 +1,16 @@
 // Modal dialogs from registered templates: the controls in template order, WM_INITDIALOG, the
 // owner disabled while the dialog runs and given its focus back after, the modal loop, and the
-// scripted user's turn in tests.
+// scripted user's turn in tests; and where every modal of the layer opens.
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <string>
 
 #include "platform/internal.h"
+#include "platform/placement.h"
 
 namespace qvp {
 namespace {
@@ -50,19 +52,6 @@ private:
     HWND hDlg_;
 };
 
-// Centred on the owner's frame (or the screen), kept on the screen.
-void PlaceDialog(WindowObj* dlg, HWND owner) {
-    QWidget* frame = dlg->frame;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-    QWidget* ownerFrame = owner ? OwnerWidget(owner) : nullptr;
-    QRect around = ownerFrame && ownerFrame->isVisible() ? ownerFrame->frameGeometry() : avail;
-    QPoint topLeft = around.center() - QPoint(frame->width() / 2, frame->height() / 2);
-    topLeft.setX(std::max(avail.left(), std::min(topLeft.x(), avail.right() - frame->width())));
-    topLeft.setY(std::max(avail.top(), std::min(topLeft.y(), avail.bottom() - frame->height())));
-    frame->move(topLeft);
-}
-
 // Removes the dialog, also when a script throws.
 struct DialogRun {
     HWND hDlg = 0;
@@ -86,7 +75,43 @@ bool CanTakeFocus(HWND hwnd) {
            IsWindowEnabled(TopLevelOf(hwnd)) && (!w->frame || w->frame->isEnabled());
 }
 
+// The program's main window: the first shown top-level window it made.
+QWidget* MainFrame() {
+    QWidget* main = nullptr;
+    ForEachObject([&](HANDLE, Object* o) {
+        if (main || o->kind != Kind::Window) return;
+        auto* w = static_cast<WindowObj*>(o);
+        if (!w->isDialog && !w->isControl && !(w->style & WS_CHILD) && w->frame &&
+            w->frame->isWindow() && w->frame->isVisible())
+            main = w->frame;
+    });
+    return main;
+}
+
 }  // namespace
+
+void CentreOnOwner(QWidget* window, HWND owner) {
+    if (!window) return;
+    QWidget* around = owner ? OwnerWidget(owner) : nullptr;
+    if (!around || !around->isVisible() || around == window) around = MainFrame();
+    if (around == window) around = nullptr;
+    QScreen* screen = around ? around->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    const QRect on = around ? around->frameGeometry() : avail;
+    // A window may get its frame from the window system only once it is on the screen: until
+    // then its frame is taken to be as wide as the shown owner's.
+    QSize size = window->frameGeometry().size();
+    if (around && size == window->size())
+        size += around->frameGeometry().size() - around->geometry().size();
+    QPoint topLeft = on.center() - QPoint(size.width() / 2, size.height() / 2);
+    // Right and bottom edges first, so that a window larger than the screen keeps its title
+    // bar and its top left corner on it.
+    topLeft.setX(std::min(topLeft.x(), avail.x() + avail.width() - size.width()));
+    topLeft.setY(std::min(topLeft.y(), avail.y() + avail.height() - size.height()));
+    topLeft.setX(std::max(topLeft.x(), avail.x()));
+    topLeft.setY(std::max(topLeft.y(), avail.y()));
+    window->move(topLeft);
+}
 
 ModalOwner::ModalOwner(HWND ownerWindow)
     : owner(ownerWindow), topLevel(ownerWindow ? TopLevelOf(ownerWindow) : 0), focus(GetFocus()) {}
@@ -155,7 +180,7 @@ int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLG
     // A dialog that ended itself while it was set up is never shown.
     if (!Ended(hDlg)) {
         WindowObj* dlg = FindWindowObj(hDlg);
-        PlaceDialog(dlg, hwndOwner);
+        CentreOnOwner(dlg->frame, hwndOwner);
         ShowWindow(hDlg, SW_SHOWNORMAL);
         RecordShownModal("DialogBox", name, dlg->text, 0);
         RealModal real;

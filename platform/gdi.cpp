@@ -4,10 +4,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <numeric>
 
 #include "platform/gdi_internal.h"
 
@@ -167,6 +170,135 @@ QPoint ToDevice(const DCObj& dc, int x, int y) {
                   dc.vpOrg.y() + ScaleTrunc(int64_t(ly) - dc.winOrg.y(), dc.vpExt.y, dc.winExt.y));
 }
 
+// ---- Picture pixels --------------------------------------------------------------------------------------
+// Ratios are kept as fractions of 120ths (halves, thirds, quarters and fifths are exact), so
+// that a ratio of 1 gives back the device mapping bit for bit.
+constexpr int kRatioDen = 120;
+
+PixelScale PixelScaleOfRatio(qreal ratio) {
+    if (!(ratio > 0) || ratio > 16) return PixelScale{};
+    int num = int(std::lround(ratio * kRatioDen));
+    if (num == kRatioDen || num <= 0) return PixelScale{};
+    int g = std::gcd(num, kRatioDen);
+    return PixelScale{num / g, kRatioDen / g};
+}
+
+PixelScale PixelScaleOf(const DCObj& dc) {
+    switch (dc.type) {
+        case DCType::Window:
+            if (WindowObj* w = FindWindowObj(dc.hwnd); w && !w->backing.isNull())
+                return PixelScaleOfRatio(w->backing.devicePixelRatio());
+            return PixelScale{};
+        case DCType::Memory:
+            if (QImage* im = BitmapImage(dc.bitmap)) return PixelScaleOfRatio(im->devicePixelRatio());
+            return PixelScale{};
+        default: return PixelScale{};
+    }
+}
+
+namespace {
+// The viewport origin in picture pixels, rounded down, so that neighbouring origins never
+// leave a gap between them.
+int OriginToPixels(int v, PixelScale s) {
+    int64_t p = int64_t(v) * s.num;
+    return static_cast<int>(p >= 0 ? p / s.den : -((-p + s.den - 1) / s.den));
+}
+int AxisToPixels(int64_t fromOrigin, int vpExt, int winExt, PixelScale s) {
+    return static_cast<int>(fromOrigin * vpExt * s.num / (int64_t(winExt) * s.den));
+}
+}  // namespace
+
+QPoint ToPixels(const DCObj& dc, int x, int y) {
+    PixelScale s = PixelScaleOf(dc);
+    if (s.unit()) return ToDevice(dc, x, y);
+    int lx = static_cast<int16_t>(x);
+    int ly = static_cast<int16_t>(y);
+    return QPoint(OriginToPixels(dc.vpOrg.x(), s) + AxisToPixels(int64_t(lx) - dc.winOrg.x(), dc.vpExt.x, dc.winExt.x, s),
+                  OriginToPixels(dc.vpOrg.y(), s) + AxisToPixels(int64_t(ly) - dc.winOrg.y(), dc.vpExt.y, dc.winExt.y, s));
+}
+
+int ExtentToPixelsX(const DCObj& dc, int dx) {
+    return AxisToPixels(dx, dc.vpExt.x, dc.winExt.x, PixelScaleOf(dc));
+}
+int ExtentToPixelsY(const DCObj& dc, int dy) {
+    return AxisToPixels(dy, dc.vpExt.y, dc.winExt.y, PixelScaleOf(dc));
+}
+
+QRect DeviceRectToPixels(const QRect& r, PixelScale s) {
+    if (s.unit() || r.isNull()) return r;
+    int l = OriginToPixels(r.left(), s), t = OriginToPixels(r.top(), s);
+    int rr = OriginToPixels(r.right() + 1, s), b = OriginToPixels(r.bottom() + 1, s);
+    return QRect(l, t, rr - l, b - t);
+}
+
+QRect PixelRectToDevice(const QRect& r, PixelScale s) {
+    if (s.unit() || r.isEmpty()) return r;
+    // Every device pixel that shares a picture pixel with r.
+    auto down = [&](int v) { return OriginToPixels(v, PixelScale{s.den, s.num}); };
+    int l = down(r.left()), t = down(r.top());
+    int rr = down(r.right()) + 1, b = down(r.bottom()) + 1;
+    return QRect(l, t, rr - l, b - t);
+}
+
+QSize DeviceSizeOf(const QImage& image) {
+    if (image.isNull()) return QSize();
+    // The pixels cover the device pixels rounded up (FitPicture), so rounding down gives them
+    // back at any ratio of 1 or more.
+    const qreal r = image.devicePixelRatio();
+    return QSize(int(std::floor(image.width() / r + 1e-6)), int(std::floor(image.height() / r + 1e-6)));
+}
+
+namespace {
+// 0: follow the screens.
+qreal g_ratioForTest = 0;
+}  // namespace
+
+qreal BackingRatioOf(const QWidget* widget, const QImage& picture) {
+    if (g_ratioForTest > 0) return g_ratioForTest;
+    qreal r = widget && widget->isVisible() ? widget->devicePixelRatioF()
+              : !picture.isNull()           ? picture.devicePixelRatio()
+                                            : 1.0;
+    // A screen of less than one pixel per device pixel (a scale below 100 %) gains nothing
+    // from a coarser picture.
+    return r > 1 ? r : 1.0;
+}
+
+bool FitPicture(QImage& picture, QSize size, qreal ratio, const QColor& fill) {
+    size = size.expandedTo(QSize(1, 1));
+    if (!picture.isNull() && DeviceSizeOf(picture) == size && picture.devicePixelRatio() == ratio)
+        return false;
+    // Whole picture pixels that cover the device pixels (a fractional ratio rounds up).
+    QSize pixels(int(std::ceil(size.width() * ratio - 1e-6)), int(std::ceil(size.height() * ratio - 1e-6)));
+    QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (image.isNull()) return false;
+    image.setDevicePixelRatio(ratio);
+    if (!picture.isNull() && picture.devicePixelRatio() == ratio && picture.format() == image.format()) {
+        // A resize: the old rows are copied and only the new room is filled (a picture of a
+        // high-density screen is four times the pixels to go through at every step of a drag).
+        const int w = std::min(picture.width(), image.width()), h = std::min(picture.height(), image.height());
+        const QRgb c = fill.rgb();
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            int from = 0;
+            if (y < h) {
+                std::memcpy(line, picture.constScanLine(y), size_t(w) * sizeof(QRgb));
+                from = w;
+            }
+            std::fill(line + from, line + image.width(), c);
+        }
+    } else {
+        image.fill(fill);
+        if (!picture.isNull()) {
+            // Drawn in device pixels: at a new ratio the old pixels are enlarged or reduced
+            // until the window paints itself again.
+            QPainter p(&image);
+            p.drawImage(QRectF(QPointF(0, 0), picture.deviceIndependentSize()), picture);
+        }
+    }
+    picture = std::move(image);
+    return true;
+}
+
 int ExtentToDeviceX(const DCObj& dc, int dx) { return ScaleTrunc(dx, dc.vpExt.x, dc.winExt.x); }
 int ExtentToDeviceY(const DCObj& dc, int dy) { return ScaleTrunc(dy, dc.vpExt.y, dc.winExt.y); }
 int ExtentToLogicalX(const DCObj& dc, int dx) { return ScaleTrunc(dx, dc.winExt.x, dc.vpExt.x); }
@@ -263,6 +395,27 @@ HDC NewWindowDC(HWND hwnd, bool own) {
     return hdc;
 }
 
+void RefitWindowPictures() {
+    std::vector<HWND> changed;
+    ForEachObject([&](HANDLE h, Object* o) {
+        if (o->kind != Kind::Window) return;
+        auto* w = static_cast<WindowObj*>(o);
+        if (w->backing.isNull() || !w->client) return;
+        // An owner-drawn button's face is drawn again by its parent when it next changes.
+        QWidget* shown = w->isControl ? w->frame.data() : w->client.data();
+        if (!shown) return;
+        QColor fill = w->isControl ? shown->palette().color(QPalette::Button) : BrushColor(w->classBrush);
+        if (!fill.isValid()) fill = Qt::white;
+        if (FitPicture(w->backing, DeviceSizeOf(w->backing), BackingRatioOf(shown, w->backing), fill))
+            changed.push_back(h);
+    });
+    // Everything is drawn again at the new resolution.
+    for (HWND hwnd : changed) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        if (WindowObj* w = FindWindowObj(hwnd); w && w->client) w->client->update();
+    }
+}
+
 void SetDCClip(HDC hdc, const QRect& deviceClip) {
     DCObj* dc = DC(hdc);
     if (!dc) return;
@@ -294,6 +447,7 @@ void ResetGdiForTest() {
     for (HANDLE h : objects) RemoveObject(h);
     WindowRecordings().clear();
     PrinterRecording().reset();
+    g_ratioForTest = 0;
 }
 
 }  // namespace qvp
@@ -325,7 +479,7 @@ HDC BeginPaint(HWND hwnd, tagPAINTSTRUCT* lpps) {
     HDC hdc = (w->classStyle & CS_OWNDC) ? OwnContext(w) : NewWindowDC(hwnd, false);
     DCObj* dc = DC(hdc);
     if (!dc) return 0;
-    QRect bounds = w->backing.isNull() ? QRect() : w->backing.rect();
+    QRect bounds = w->backing.isNull() ? QRect() : QRect(QPoint(0, 0), DeviceSizeOf(w->backing));
     QRect area = w->update.intersected(bounds);
     bool erase = w->erase;
     // Valid from here on: what the erase or the painting invalidates again is kept.
@@ -383,7 +537,7 @@ int GetDeviceCaps(HDC hdc, int iCapability) {
     switch (dc->type) {
         case DCType::Window:
             if (WindowObj* w = FindWindowObj(dc->hwnd)) {
-                if (!w->backing.isNull()) size = w->backing.size();
+                if (!w->backing.isNull()) size = DeviceSizeOf(w->backing);
                 else if (w->client) size = w->client->size();
             }
             break;
@@ -391,7 +545,7 @@ int GetDeviceCaps(HDC hdc, int iCapability) {
             if (QScreen* s = QGuiApplication::primaryScreen()) size = s->geometry().size();
             break;
         case DCType::Memory:
-            if (QImage* im = BitmapImage(dc->bitmap)) size = im->size();
+            if (QImage* im = BitmapImage(dc->bitmap)) size = DeviceSizeOf(*im);
             break;
         case DCType::Printer: size = PrinterPageSize(*dc); break;
     }
@@ -548,10 +702,17 @@ HFONT CreateFont(int nHeight, int nWidth, int, int, int fnWeight, BYTE fbItalic,
     return AddObject(std::move(f));
 }
 
-HBITMAP CreateCompatibleBitmap(HDC, int nWidth, int nHeight) {
-    QImage image(nWidth > 0 ? nWidth : 1, nHeight > 0 ? nHeight : 1, QImage::Format_RGB32);
-    if (image.isNull()) return 0;
-    image.fill(Qt::black);
+HBITMAP CreateCompatibleBitmap(HDC hdc, int nWidth, int nHeight) {
+    // Compatible with a window on a high-density screen: as many pixels per device pixel as
+    // its picture, so that drawing in memory and copying to the window loses nothing.
+    qreal ratio = 1;
+    if (DCObj* ref = DC(hdc)) {
+        PixelScale s = PixelScaleOf(*ref);
+        ratio = qreal(s.num) / s.den;
+    }
+    QImage image;
+    if (!FitPicture(image, QSize(nWidth > 0 ? nWidth : 1, nHeight > 0 ? nHeight : 1), ratio, Qt::black))
+        return 0;
     auto b = std::make_unique<BitmapObj>();
     b->image = std::move(image);
     return AddObject(std::move(b));
@@ -676,6 +837,16 @@ BOOL SaveWindowImage(HWND hwnd, const char* pngPath) {
 }
 
 PIXELIMAGE GetBitmapImage(HANDLE hBitmap) { return PixelsOf(BitmapImage(hBitmap)); }
+
+void SetDevicePixelRatioForTest(double ratio) {
+    g_ratioForTest = ratio >= 1 && ratio <= 16 ? ratio : 0;
+    RefitWindowPictures();
+}
+
+double GetWindowPixelRatio(HWND hwnd) {
+    WindowObj* w = FindWindowObj(hwnd);
+    return w && !w->backing.isNull() ? w->backing.devicePixelRatio() : 0.0;
+}
 
 void StartGdiRecording(HDC hdc) {
     if (DCObj* dc = DC(hdc)) dc->rec = std::make_shared<std::vector<GDICALL>>();

@@ -13,7 +13,11 @@
 // (positive: cell height, negative: character height) and is realised at each TextOut under
 // the mapping in force; face "Roman" falls back to a serif face.
 // A window DC draws into the window's backing image; CS_OWNDC windows keep one DC with its
-// state for their whole life. Leaves out: regions, palettes, raster ops other than SRCCOPY,
+// state for their whole life. On a high-density screen that image holds the screen's device
+// pixel ratio of pixels per device pixel: every coordinate, extent, text size and recording the
+// program sees stays in device pixels as on any screen, while lines, curves, text and copies are
+// drawn at the image's own resolution (1-pixel pens one image pixel thin), and memory bitmaps
+// made compatible with such a window have the same ratio. Leaves out: regions, palettes, raster ops other than SRCCOPY,
 // paths, metafiles.
 #pragma once
 

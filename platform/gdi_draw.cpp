@@ -6,6 +6,7 @@
 // whatever the direction, while the original platform always leaves out the end pixel, and
 // the drawing code relies on where lines stop and where dashes fall. Ellipses, arcs and text
 // go through QPainter with antialiasing off. On the printer everything goes through QPainter.
+#include <QFontDatabase>
 #include <QPainter>
 #include <QStringDecoder>
 #include <algorithm>
@@ -59,6 +60,11 @@ const Dashes* DashesOf(int style) {
 
 // Patterns keep their look on a picture of higher resolution.
 int PatternScale(const DCObj& dc) { return std::max(1, (dc.dpi + 48) / 96); }
+// ... and on the picture of a high-density screen, measured in its pixels.
+int PicturePatternScale(const DCObj& dc) {
+    PixelScale s = PixelScaleOf(dc);
+    return std::max(1, int((int64_t(PatternScale(dc)) * s.num * 2 + s.den) / (2 * s.den)));
+}
 
 int PaperPixels(const DCObj& dc, double mm) {
     return std::max(1, int(std::lround(mm * dc.dpi / 25.4)));
@@ -82,6 +88,9 @@ bool WidePen(const PenObj& pen) { return pen.width > 1 && pen.style != PS_NULL; 
 
 int WidePenPixels(const DCObj& dc, const PenObj& pen) {
     return std::clamp(std::abs(ExtentToDeviceX(dc, pen.width)), 1, 1000);
+}
+int WidePenPicturePixels(const DCObj& dc, const PenObj& pen) {
+    return std::clamp(std::abs(ExtentToPixelsX(dc, pen.width)), 1, 1000);
 }
 
 QPen QtPen(const DCObj& dc, const PenObj& pen, int phase) {
@@ -107,15 +116,17 @@ QPen QtPen(const DCObj& dc, const PenObj& pen, int phase) {
     }
     if (WidePen(pen)) {
         // Wide pens are solid with round ends on the original platform.
-        p.setWidth(WidePenPixels(dc, pen));
+        p.setWidth(WidePenPicturePixels(dc, pen));
         p.setCapStyle(Qt::RoundCap);
         p.setJoinStyle(Qt::RoundJoin);
         return p;
     }
+    // A 1-pixel pen is one pixel of the picture, also on a high-density screen: a line of the
+    // ratio's width would be the enlarged low-resolution line again, stepping by two pixels.
     p.setWidth(1);
     p.setCosmetic(true);
     if (const Dashes* d = DashesOf(pen.style)) {
-        int scale = PatternScale(dc);
+        int scale = PicturePatternScale(dc);
         QList<qreal> pattern;
         for (int i = 0; i < d->count; ++i) pattern << qreal(d->lengths[i] * scale);
         p.setDashPattern(pattern);
@@ -159,9 +170,13 @@ public:
             case DCType::Screen: break;
         }
         if (image_) {
+            scale_ = PixelScaleOfRatio(image_->devicePixelRatio());
             bounds_ = image_->rect();
-            if (dc.hasClip) bounds_ &= dc.clip;
+            if (dc.hasClip) bounds_ &= DeviceRectToPixels(dc.clip, scale_);
             if (bounds_.isEmpty()) image_ = nullptr;
+            // A resource bitmap drawn on is no longer the picture its 2x image shows.
+            if (image_ && dc.type == DCType::Memory)
+                if (auto* bm = Find<BitmapObj>(dc.bitmap)) bm->image2x = QImage();
         }
         if (printer_) {
             printer_->save();
@@ -171,7 +186,7 @@ public:
     ~Canvas() {
         if (local_) local_->end();
         if (printer_) printer_->restore();
-        if (hwnd_ && !dirty_.isEmpty()) BackingChanged(hwnd_, dirty_ & bounds_);
+        if (hwnd_ && !dirty_.isEmpty()) BackingChanged(hwnd_, PixelRectToDevice(dirty_ & bounds_, scale_));
     }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -179,11 +194,14 @@ public:
     bool ok() const { return image_ || printer_; }
     QImage* image() const { return image_; }
     const QRect& bounds() const { return bounds_; }
-    // A painter on the target; on pictures clipped, aliased.
+    // A painter on the target; on pictures clipped, aliased, in the picture's own pixels (a
+    // painter on a picture of a high-density screen would otherwise work in device pixels).
     QPainter& painter() {
         if (printer_) return *printer_;
         if (!local_) {
-            local_.emplace(image_);
+            view_ = QImage(image_->bits(), image_->width(), image_->height(), image_->bytesPerLine(),
+                           image_->format());
+            local_.emplace(&view_);
             local_->setRenderHint(QPainter::Antialiasing, false);
             local_->setRenderHint(QPainter::TextAntialiasing, false);
             local_->setClipRect(bounds_);
@@ -194,8 +212,10 @@ public:
 
 private:
     QImage* image_ = nullptr;
+    QImage view_;  // the pixels of *image_ at a ratio of 1, for the painter
     QPainter* printer_ = nullptr;
     std::optional<QPainter> local_;
+    PixelScale scale_;
     QRect bounds_;
     QRect dirty_;
     HWND hwnd_ = 0;
@@ -259,7 +279,7 @@ void PenLine(Canvas& c, const DCObj& dc, const PenObj& pen, QPoint a, QPoint b, 
     int len = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
     if (c.image() && !WidePen(pen)) {
         RasterLine(*c.image(), c.bounds(), a, b, Rgb(pen.color), DashesOf(pen.style),
-                   PatternScale(dc), phase, dc.bkMode == OPAQUE, Rgb(dc.bkColor));
+                   PicturePatternScale(dc), phase, dc.bkMode == OPAQUE, Rgb(dc.bkColor));
     } else {
         QPainter& p = c.painter();
         SetUpPainter(p, dc, pen, phase);
@@ -269,7 +289,7 @@ void PenLine(Canvas& c, const DCObj& dc, const PenObj& pen, QPoint a, QPoint b, 
         phase += OnPaper(dc) ? int(std::lround(std::hypot(double(b.x() - a.x()), double(b.y() - a.y()))))
                              : len;
     }
-    int grow = WidePen(pen) ? WidePenPixels(dc, pen) : 1;
+    int grow = WidePen(pen) ? WidePenPicturePixels(dc, pen) : 1;
     c.touched(Box(a, b).adjusted(-grow, -grow, grow + 1, grow + 1));
 }
 
@@ -314,9 +334,13 @@ QFont MakeFont(const FontKey& k) {
         families << "DejaVu Serif" << "Liberation Serif" << "Nimbus Roman" << "Times New Roman" << "serif";
         f.setStyleHint(QFont::Serif);
     } else if (fixed) {
+        // A font the program names no face for (the stock fonts) is the desktop's own, at the
+        // size the program was laid out for.
+        if (k.face.empty()) families << QFontDatabase::systemFont(QFontDatabase::FixedFont).families();
         families << "DejaVu Sans Mono" << "Liberation Mono" << "Nimbus Mono PS" << "monospace";
         f.setStyleHint(QFont::TypeWriter);
     } else {
+        if (k.face.empty()) families << QFontDatabase::systemFont(QFontDatabase::GeneralFont).families();
         families << "DejaVu Sans" << "Liberation Sans" << "Nimbus Sans" << "sans-serif";
         f.setStyleHint(QFont::SansSerif);
     }
@@ -355,16 +379,18 @@ QFont MakeFont(const FontKey& k) {
 
 }  // namespace
 
-const RealFont& RealiseFont(const DCObj& dc) {
+const RealFont& RealiseFont(const DCObj& dc, bool forPicture) {
     static auto* cache = new std::map<FontKey, std::unique_ptr<RealFont>>();
     const FontObj& f = FontOf(dc);
-    int defaultCell = 16 * dc.dpi / 96;
+    const PixelScale s = forPicture ? PixelScaleOf(dc) : PixelScale{};
+    int defaultCell = int(int64_t(16) * dc.dpi * s.num / (96 * s.den));
     FontKey k{f.face, f.weight, f.italic, f.underline, f.strikeOut, f.pitchAndFamily, defaultCell, true, 0};
     if (!f.deviceFont && f.height != 0) {
-        k.pixels = std::abs(ExtentToDeviceY(dc, f.height));
+        k.pixels = std::abs(s.unit() ? ExtentToDeviceY(dc, f.height) : ExtentToPixelsY(dc, f.height));
         k.cell = f.height > 0;
     }
-    if (!f.deviceFont && f.width != 0) k.widthPixels = std::clamp(std::abs(ExtentToDeviceX(dc, f.width)), 1, 2048);
+    if (!f.deviceFont && f.width != 0)
+        k.widthPixels = std::clamp(std::abs(s.unit() ? ExtentToDeviceX(dc, f.width) : ExtentToPixelsX(dc, f.width)), 1, 2048);
     k.pixels = std::clamp(k.pixels, 1, 2048);
     auto it = cache->find(k);
     if (it != cache->end()) return *it->second;
@@ -402,9 +428,9 @@ DWORD MoveTo(HDC hdc, int x, int y) {
 BOOL LineTo(HDC hdc, int x, int y) {
     DCObj* dc = DC(hdc);
     if (!dc) return FALSE;
-    QPoint from = ToDevice(*dc, dc->cur.x(), dc->cur.y());
-    QPoint to = ToDevice(*dc, x, y);
-    Record(hdc, *dc, "LineTo", {x, y}, {to});
+    QPoint from = ToPixels(*dc, dc->cur.x(), dc->cur.y());
+    QPoint to = ToPixels(*dc, x, y);
+    Record(hdc, *dc, "LineTo", {x, y}, {ToDevice(*dc, x, y)});
     dc->cur = QPoint(static_cast<int16_t>(x), static_cast<int16_t>(y));
     const PenObj& pen = PenOf(*dc);
     Canvas c(*dc);
@@ -415,9 +441,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Rectangle(HDC hdc, int nLeft, int nTop, int nRight, int nBottom) {
     DCObj* dc = DC(hdc);
     if (!dc) return FALSE;
-    QPoint p1 = ToDevice(*dc, nLeft, nTop), p2 = ToDevice(*dc, nRight, nBottom);
-    Record(hdc, *dc, "Rectangle", {nLeft, nTop, nRight, nBottom}, {p1, p2});
-    QRect box = Box(p1, p2);
+    Record(hdc, *dc, "Rectangle", {nLeft, nTop, nRight, nBottom},
+           {ToDevice(*dc, nLeft, nTop), ToDevice(*dc, nRight, nBottom)});
+    QRect box = Box(ToPixels(*dc, nLeft, nTop), ToPixels(*dc, nRight, nBottom));
     if (box.isEmpty()) return TRUE;
     Canvas c(*dc);
     if (!c.ok()) return TRUE;
@@ -449,9 +475,9 @@ BOOL Rectangle(HDC hdc, int nLeft, int nTop, int nRight, int nBottom) {
 BOOL Ellipse(HDC hdc, int nLeft, int nTop, int nRight, int nBottom) {
     DCObj* dc = DC(hdc);
     if (!dc) return FALSE;
-    QPoint p1 = ToDevice(*dc, nLeft, nTop), p2 = ToDevice(*dc, nRight, nBottom);
-    Record(hdc, *dc, "Ellipse", {nLeft, nTop, nRight, nBottom}, {p1, p2});
-    QRect box = Box(p1, p2);
+    Record(hdc, *dc, "Ellipse", {nLeft, nTop, nRight, nBottom},
+           {ToDevice(*dc, nLeft, nTop), ToDevice(*dc, nRight, nBottom)});
+    QRect box = Box(ToPixels(*dc, nLeft, nTop), ToPixels(*dc, nRight, nBottom));
     if (box.isEmpty()) return TRUE;
     Canvas c(*dc);
     if (!c.ok()) return TRUE;
@@ -463,7 +489,7 @@ BOOL Ellipse(HDC hdc, int nLeft, int nTop, int nRight, int nBottom) {
     // With a 1-pixel pen Qt's outline of (x, y, w - 1, h - 1) covers exactly the box.
     if (pen.style != PS_NULL) p.drawEllipse(box.adjusted(0, 0, -1, -1));
     else p.drawEllipse(QRectF(box));
-    int grow = WidePen(pen) ? WidePenPixels(*dc, pen) : 1;
+    int grow = WidePen(pen) ? WidePenPicturePixels(*dc, pen) : 1;
     c.touched(box.adjusted(-grow, -grow, grow, grow));
     return TRUE;
 }
@@ -472,11 +498,11 @@ BOOL Arc(HDC hdc, int nLeft, int nTop, int nRight, int nBottom, int nXStart, int
          int nXEnd, int nYEnd) {
     DCObj* dc = DC(hdc);
     if (!dc) return FALSE;
-    QPoint p1 = ToDevice(*dc, nLeft, nTop), p2 = ToDevice(*dc, nRight, nBottom);
-    QPoint s = ToDevice(*dc, nXStart, nYStart), e = ToDevice(*dc, nXEnd, nYEnd);
     Record(hdc, *dc, "Arc", {nLeft, nTop, nRight, nBottom, nXStart, nYStart, nXEnd, nYEnd},
-           {p1, p2, s, e});
-    QRect box = Box(p1, p2);
+           {ToDevice(*dc, nLeft, nTop), ToDevice(*dc, nRight, nBottom), ToDevice(*dc, nXStart, nYStart),
+            ToDevice(*dc, nXEnd, nYEnd)});
+    QPoint s = ToPixels(*dc, nXStart, nYStart), e = ToPixels(*dc, nXEnd, nYEnd);
+    QRect box = Box(ToPixels(*dc, nLeft, nTop), ToPixels(*dc, nRight, nBottom));
     const PenObj& pen = PenOf(*dc);
     if (box.isEmpty() || pen.style == PS_NULL) return TRUE;
     Canvas c(*dc);
@@ -491,7 +517,7 @@ BOOL Arc(HDC hdc, int nLeft, int nTop, int nRight, int nBottom, int nXStart, int
     SetUpPainter(p, *dc, pen, 0);
     p.setBrush(Qt::NoBrush);
     p.drawArc(qtBox, int(std::lround(start * 16)), int(std::lround(span * 16)));
-    int grow = WidePen(pen) ? WidePenPixels(*dc, pen) : 1;
+    int grow = WidePen(pen) ? WidePenPicturePixels(*dc, pen) : 1;
     c.touched(box.adjusted(-grow, -grow, grow, grow));
     return TRUE;
 }
@@ -504,15 +530,30 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpszString, int cbString) {
     if (GDICALL* call = Record(hdc, *dc, "TextOut", {x, y}, {ref}))
         call->text.assign(lpszString ? lpszString : "", cbString);
     if (cbString == 0) return TRUE;
-    const RealFont& rf = RealiseFont(*dc);
+    // Placed and drawn in the picture's pixels with the font realised for them, in the room the
+    // text measures in device pixels (what GetTextExtent told the program, and what the current
+    // position moves on by): at a ratio of 2 the larger glyphs' rounded advances come out a few
+    // per cent wider than twice the small ones', enough to push the end of a name that fits at
+    // 1x past the edge of its line, so the letters are spaced to the measured width.
     QString text = TextOf(lpszString, cbString);
+    const int measured = RealiseFont(*dc).metrics.horizontalAdvance(text);
+    const RealFont& rf = RealiseFont(*dc, true);
+    QFont font = rf.font;
     int width = rf.metrics.horizontalAdvance(text);
-    int ascent = rf.metrics.ascent(), height = rf.metrics.height();
+    const int ascent = rf.metrics.ascent(), height = rf.metrics.height();
+    if (const PixelScale s = PixelScaleOf(*dc); !s.unit() && text.size() > 1) {
+        const int room = int(int64_t(measured) * s.num / s.den);
+        if (room != width) {
+            font.setLetterSpacing(QFont::AbsoluteSpacing, qreal(room - width) / text.size());
+            width = room;
+        }
+    }
     UINT align = dc->textAlign;
-    int left = ref.x();
+    const QPoint at = updateCp ? ToPixels(*dc, dc->cur.x(), dc->cur.y()) : ToPixels(*dc, x, y);
+    int left = at.x();
     if ((align & TA_CENTER) == TA_CENTER) left -= width / 2;
     else if (align & TA_RIGHT) left -= width;
-    int top = ref.y();
+    int top = at.y();
     if ((align & TA_BASELINE) == TA_BASELINE) top -= ascent;
     else if (align & TA_BOTTOM) top -= height;
     QRect cell(left, top, width, height);
@@ -523,13 +564,13 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpszString, int cbString) {
             if (dc->bkMode == OPAQUE) p.fillRect(cell, ColorOf(dc->bkColor));
             p.setBackgroundMode(Qt::TransparentMode);
             p.setPen(ColorOf(dc->textColor));
-            p.setFont(rf.font);
+            p.setFont(font);
             p.drawText(QPoint(left, top + ascent), text);
             c.touched(cell.adjusted(-1, -1, 1, 1));
         }
     }
     if (updateCp) {
-        int advance = ExtentToLogicalX(*dc, width);
+        int advance = ExtentToLogicalX(*dc, measured);
         if ((align & TA_CENTER) == TA_CENTER) advance = 0;
         else if (align & TA_RIGHT) advance = -advance;
         dc->cur.rx() = static_cast<int16_t>(dc->cur.x() + advance);
@@ -556,7 +597,7 @@ int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
     QPoint p1 = ToDevice(*dc, lprc->left, lprc->top), p2 = ToDevice(*dc, lprc->right, lprc->bottom);
     if (GDICALL* call = Record(hdc, *dc, "FillRect", {lprc->left, lprc->top, lprc->right, lprc->bottom}, {p1, p2}))
         call->brushColor = brush->hollow ? 0xFFFFFFFF : brush->color;
-    QRect box = Box(p1, p2);
+    QRect box = Box(ToPixels(*dc, lprc->left, lprc->top), ToPixels(*dc, lprc->right, lprc->bottom));
     if (box.isEmpty() || brush->hollow) return 1;
     Canvas c(*dc);
     if (!c.ok()) return 1;
@@ -569,18 +610,23 @@ int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF cr) {
     DCObj* dc = DC(hdc);
     if (!dc) return 0xFFFFFFFF;
-    QPoint p = ToDevice(*dc, x, y);
-    if (GDICALL* call = Record(hdc, *dc, "SetPixel", {x, y}, {p})) call->penColor = cr & 0xFFFFFF;
+    if (GDICALL* call = Record(hdc, *dc, "SetPixel", {x, y}, {ToDevice(*dc, x, y)}))
+        call->penColor = cr & 0xFFFFFF;
+    // A device pixel is as many picture pixels as the ratio gives (a 2 x 2 block at 2).
+    const PixelScale s = PixelScaleOf(*dc);
+    const QPoint p = ToPixels(*dc, x, y);
+    const int side = std::max(1, (s.num + s.den - 1) / s.den);
+    const QRect dot(p, QSize(side, side));
     Canvas c(*dc);
     if (c.image()) {
         if (!c.bounds().contains(p)) return 0xFFFFFFFF;
-        c.image()->setPixel(p, Rgb(cr));
+        FillBox(*c.image(), c.bounds(), dot, Rgb(cr));
     } else if (c.ok()) {
-        c.painter().fillRect(QRect(p, QSize(1, 1)), ColorOf(cr));
+        c.painter().fillRect(dot, ColorOf(cr));
     } else {
         return 0xFFFFFFFF;
     }
-    c.touched(QRect(p, QSize(1, 1)));
+    c.touched(dot);
     return cr & 0xFFFFFF;
 }
 
@@ -602,8 +648,9 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     DCObj* dc = DC(hdc);
     QImage* im = dc ? SourceImage(*dc) : nullptr;
     if (!im) return 0xFFFFFFFF;
-    QPoint p = ToDevice(*dc, x, y);
-    if (!im->rect().contains(p) || (dc->hasClip && !dc->clip.contains(p))) return 0xFFFFFFFF;
+    if (dc->hasClip && !dc->clip.contains(ToDevice(*dc, x, y))) return 0xFFFFFFFF;
+    QPoint p = ToPixels(*dc, x, y);
+    if (!im->rect().contains(p)) return 0xFFFFFFFF;
     QRgb c = im->pixel(p);
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
@@ -617,18 +664,32 @@ BOOL BitBlt(HDC hdcDest, int nXDest, int nYDest, int nWidth, int nHeight, HDC hd
     int dw = ExtentToDeviceX(*dst, static_cast<int16_t>(nWidth));
     int dh = ExtentToDeviceY(*dst, static_cast<int16_t>(nHeight));
     QPoint s = ToDevice(*src, nXSrc, nYSrc);
-    int sw = ExtentToDeviceX(*src, static_cast<int16_t>(nWidth));
-    int sh = ExtentToDeviceY(*src, static_cast<int16_t>(nHeight));
     Record(hdcDest, *dst, "BitBlt", {nXDest, nYDest, nWidth, nHeight, nXSrc, nYSrc},
            {d, QPoint(dw, dh), s});
     if (dwRop != SRCCOPY) return FALSE;
     QImage* from = SourceImage(*src);
     if (!from) return FALSE;
-    QRect target = Box(d, d + QPoint(dw, dh));
-    QRect source = Box(s, s + QPoint(sw, sh));
+    // In the pictures' own pixels. A resource bitmap with a 2x image gives that image to a
+    // picture of ratio 2, so the logo is as sharp there as at 1x.
+    const PixelScale dstScale = PixelScaleOf(*dst);
+    QPoint sp = ToPixels(*src, nXSrc, nYSrc);
+    int swp = ExtentToPixelsX(*src, static_cast<int16_t>(nWidth));
+    int shp = ExtentToPixelsY(*src, static_cast<int16_t>(nHeight));
+    if (auto* bm = src->type == DCType::Memory ? Find<BitmapObj>(src->bitmap) : nullptr;
+        bm && !bm->image2x.isNull() && PixelScaleOf(*src).unit() && dstScale.num == 2 * dstScale.den) {
+        from = &bm->image2x;
+        sp *= 2;
+        swp *= 2;
+        shp *= 2;
+    }
+    QPoint dp = ToPixels(*dst, nXDest, nYDest);
+    int dwp = ExtentToPixelsX(*dst, static_cast<int16_t>(nWidth));
+    int dhp = ExtentToPixelsY(*dst, static_cast<int16_t>(nHeight));
+    QRect target = Box(dp, dp + QPoint(dwp, dhp));
+    QRect source = Box(sp, sp + QPoint(swp, shp));
     if (target.isEmpty() || source.isEmpty()) return TRUE;
     // Opposite signs of the two device extents turn the picture over, as a stretch would.
-    bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
+    bool flipX = (dwp < 0) != (swp < 0), flipY = (dhp < 0) != (shp < 0);
     if (target.size() == source.size() && !flipX && !flipY) {
         // Same size: copy pixel for pixel what lies inside the source picture.
         QRect inside = source & from->rect();
@@ -637,6 +698,7 @@ BOOL BitBlt(HDC hdcDest, int nXDest, int nYDest, int nWidth, int nHeight, HDC hd
         if (source.isEmpty()) return TRUE;
     }
     QImage piece = from->copy(source);  // also safe when source and target are one picture
+    piece.setDevicePixelRatio(1);
     if (flipX || flipY) piece = piece.mirrored(flipX, flipY);
     Canvas c(*dst);
     if (!c.ok()) return TRUE;

@@ -50,8 +50,11 @@ struct FontObj : Object {
 struct BitmapObj : Object {
     static constexpr Kind kKind = Kind::Bitmap;
     BitmapObj() : Object(kKind) {}
-    QImage image;          // Format_RGB32
+    QImage image;          // Format_RGB32; its device pixel ratio is the context's it was made for
     HDC selectedInto = 0;  // the memory context holding it (checked against that context)
+    // The same picture drawn at twice the size (a resource with a 2x image), copied in its place
+    // onto a picture of that ratio; dropped once anything draws into the bitmap.
+    QImage image2x;
 };
 
 // A print job on a QPrinter; defined in gdi_print.cpp.
@@ -107,6 +110,44 @@ struct DCObj : Object {
 // The one place where logical coordinates become device pixels (16-bit logical input,
 // truncation toward zero).
 QPoint ToDevice(const DCObj& dc, int x, int y);
+// Pictures of a high-density screen hold `num / den` pixels per device pixel of the mapping
+// (the window's device pixel ratio). The program, its recordings and LPtoDP only ever see the
+// device pixels above; drawing lands on the picture's own pixels, mapped by the same formula
+// with the viewport's origin and extents taken in picture pixels, so a graph's fine logical
+// units give the finer curve they describe instead of a doubled coarse one. 1 / 1 on ordinary
+// screens, memory bitmaps made for them and the printer: then the two mappings are one.
+struct PixelScale {
+    int num = 1;
+    int den = 1;
+    bool unit() const { return num == den; }
+};
+PixelScale PixelScaleOf(const DCObj& dc);
+PixelScale PixelScaleOfRatio(qreal ratio);
+// Logical coordinates to picture pixels, and extents to picture pixels (truncated, signs kept).
+QPoint ToPixels(const DCObj& dc, int x, int y);
+int ExtentToPixelsX(const DCObj& dc, int dx);
+int ExtentToPixelsY(const DCObj& dc, int dy);
+// Device pixels (a clip, an update region) to the picture pixels that cover them, and picture
+// pixels back to the device pixels that hold them.
+QRect DeviceRectToPixels(const QRect& r, PixelScale s);
+QRect PixelRectToDevice(const QRect& r, PixelScale s);
+// A picture's size in device pixels (its size over its device pixel ratio).
+QSize DeviceSizeOf(const QImage& image);
+// The device pixel ratio a window's picture is kept at: the test override when one is set, else
+// the ratio of the screen showing the widget. A widget not shown keeps its picture's ratio (1 for
+// a new one): the plotter's windows are never shown and draw exactly the pixels asked for, on
+// any screen.
+qreal BackingRatioOf(const QWidget* widget, const QImage& picture);
+// Makes `picture` hold `size` device pixels at `ratio`: what it held stays (redrawn at the new
+// ratio when that changed), new room takes `fill`. True when the picture changed.
+bool FitPicture(QImage& picture, QSize size, qreal ratio, const QColor& fill);
+// An icon's picture for a screen of the given device pixel ratio: the 2x image of a resource
+// icon that has one when the ratio is above 1 (its device pixel ratio set to 2), else the icon's
+// own picture (resources.cpp).
+QPixmap IconPixmapAt(HICON hicon, qreal ratio);
+// Brings every window's picture to its present ratio (after a screen change or the test
+// override) and asks the windows whose picture changed to paint themselves again.
+void RefitWindowPictures();
 // Logical extents to device pixels and back, signs kept (truncated).
 int ExtentToDeviceX(const DCObj& dc, int dx);
 int ExtentToDeviceY(const DCObj& dc, int dy);
@@ -135,8 +176,11 @@ struct RealFont {
     QFont font;
     QFontMetrics metrics;
 };
-// The selected font realised for the context's device under its present mapping.
-const RealFont& RealiseFont(const DCObj& dc);
+// The selected font realised for the context's device under its present mapping: in device
+// pixels for measuring (what GetTextExtent and the program see, the same on every screen), or
+// in picture pixels for drawing, so that text on a high-density picture is drawn at its
+// resolution rather than enlarged.
+const RealFont& RealiseFont(const DCObj& dc, bool forPicture = false);
 // Text of the program (ANSI bytes, or UTF-8 when they form valid UTF-8) for Qt.
 QString TextOf(const char* s, int n);
 

@@ -3,7 +3,9 @@
 // it asks), so that the page in pixels does not depend on the printer; the STARTDOC, NEWFRAME,
 // ENDDOC and ABORTDOC escapes. A PDF is written beside its file and put in place when complete.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/commdlg.h"
 #include "platform/gdi_internal.h"
 #include "platform/printer.h"
 
@@ -61,16 +64,24 @@ bool ChoosePdfFile(QString* path) {
     if (TakeScript(ScriptKind::PrintToFile, "Print to File", &entry)) {
         if (entry.cancel || entry.path.empty()) return false;
         *path = QString::fromLocal8Bit(entry.path.c_str());
+        RememberFileFolder("pdf", entry.path.c_str());
         return true;
     }
     if (IsScriptedUser()) return false;  // already reported as unscripted
+    // The proposed name in the folder the last PDF went to, where there was one; else the
+    // proposal as it stands (beside the project).
+    QString proposal = QString::fromLocal8Bit(g_proposal.c_str());
+    char folder[1024];
+    if (!proposal.isEmpty() && GetLastFileFolder("pdf", folder, sizeof folder))
+        proposal = QDir(QString::fromLocal8Bit(folder)).filePath(QFileInfo(proposal).fileName());
     QFileDialog dialog(QApplication::activeWindow(), "Print to File", QString(), "PDF Files (*.pdf)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix("pdf");
-    if (!g_proposal.empty()) dialog.selectFile(QString::fromLocal8Bit(g_proposal.c_str()));
+    if (!proposal.isEmpty()) dialog.selectFile(proposal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     *path = dialog.selectedFiles().first();
+    RememberFileFolder("pdf", path->toLocal8Bit().constData());
     return true;
 }
 

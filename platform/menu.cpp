@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "platform/internal.h"
@@ -65,6 +68,39 @@ MenuItem* FindByCommand(std::vector<MenuItem>& level, UINT id) {
     }
     return nullptr;
 }
+
+// The level (the bar or a pop-up) that holds command item id, the item's index there, and the
+// pop-up whose level it is (nullptr for the bar).
+std::vector<MenuItem>* FindLevelOf(std::vector<MenuItem>& level, UINT id, size_t& index,
+                                   MenuItem*& popup) {
+    for (size_t i = 0; i < level.size(); ++i) {
+        MenuItem& item = level[i];
+        if (item.flags & MF_POPUP) {
+            if (std::vector<MenuItem>* found = FindLevelOf(item.popup, id, index, popup)) {
+                if (!popup) popup = &item;
+                return found;
+            }
+        } else if (!(item.flags & MF_SEPARATOR) && item.id == id) {
+            index = i;
+            return &level;
+        }
+    }
+    return nullptr;
+}
+
+// A command item or separator as InsertMenu and ModifyMenu describe it.
+bool MakeItem(UINT uFlags, UINT id, LPCSTR text, MenuItem& item) {
+    if (uFlags & (MF_POPUP | MF_BYPOSITION)) return false;
+    item.flags = uFlags & (kDisabledBits | MF_CHECKED | MF_SEPARATOR);
+    item.id = (uFlags & MF_SEPARATOR) ? 0 : id;
+    item.text = (uFlags & MF_SEPARATOR) || !text ? "" : text;
+    item.popup.clear();
+    item.action = nullptr;
+    return true;
+}
+
+// The view of a changed level is built again: an item that came or went has no action yet.
+void Rebuild(HMENU hmenu, MenuObj* menu, MenuItem* popup);
 
 MenuItem* FindItem(MenuObj* menu, UINT idItem, UINT uFlags) {
     if (!menu) return nullptr;
@@ -153,6 +189,22 @@ void Detach(MenuObj* menu) {
     menu->bar = nullptr;
 }
 
+// Only the pop-up's own QMenu is filled again, so that the bar (and the window's client area
+// under it) stays as it is; a change of the bar itself builds the whole bar.
+void Rebuild(HMENU hmenu, MenuObj* menu, MenuItem* popup) {
+    if (!menu->owner || !menu->bar) return;
+    QMenu* view = popup && popup->action ? popup->action->menu() : nullptr;
+    if (!view) {
+        AttachMenuBar(menu->owner, hmenu);
+        return;
+    }
+    ForgetActions(popup->popup);
+    for (QMenu* sub : view->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        sub->deleteLater();
+    view->clear();
+    AddItems(hmenu, popup->popup, view, nullptr);
+}
+
 }  // namespace
 
 void AttachMenuBar(HWND hwnd, HMENU hmenu) {
@@ -237,6 +289,57 @@ UINT GetMenuState(HMENU hmenu, UINT idItem, UINT uFlags) {
     // A pop-up reports its item count in the high byte, as on the original platform.
     if (item->flags & MF_POPUP) return (UINT)(item->flags | ((item->popup.size() & 0xFF) << 8));
     return item->flags;
+}
+
+BOOL InsertMenu(HMENU hmenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem) {
+    MenuObj* menu = Find<MenuObj>(hmenu);
+    size_t index = 0;
+    qvp::MenuItem* popup = nullptr;
+    std::vector<qvp::MenuItem>* level =
+        menu && !(uFlags & MF_BYPOSITION) ? qvp::FindLevelOf(menu->items, uPosition, index, popup)
+                                          : nullptr;
+    qvp::MenuItem item;
+    if (!level || !qvp::MakeItem(uFlags, uIDNewItem, lpNewItem, item)) return FALSE;
+    level->insert(level->begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    qvp::Rebuild(hmenu, menu, popup);
+    return TRUE;
+}
+
+BOOL ModifyMenu(HMENU hmenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem) {
+    MenuObj* menu = Find<MenuObj>(hmenu);
+    size_t index = 0;
+    qvp::MenuItem* popup = nullptr;
+    std::vector<qvp::MenuItem>* level =
+        menu && !(uFlags & MF_BYPOSITION) ? qvp::FindLevelOf(menu->items, uPosition, index, popup)
+                                          : nullptr;
+    qvp::MenuItem item;
+    if (!level || !qvp::MakeItem(uFlags, uIDNewItem, lpNewItem, item)) return FALSE;
+    (*level)[index] = std::move(item);
+    qvp::Rebuild(hmenu, menu, popup);
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU hmenu, UINT uPosition, UINT uFlags) {
+    MenuObj* menu = Find<MenuObj>(hmenu);
+    size_t index = 0;
+    qvp::MenuItem* popup = nullptr;
+    std::vector<qvp::MenuItem>* level =
+        menu && !(uFlags & MF_BYPOSITION) ? qvp::FindLevelOf(menu->items, uPosition, index, popup)
+                                          : nullptr;
+    if (!level) return FALSE;
+    level->erase(level->begin() + static_cast<std::ptrdiff_t>(index));
+    qvp::Rebuild(hmenu, menu, popup);
+    return TRUE;
+}
+
+int GetMenuString(HMENU hmenu, UINT uIDItem, LPSTR lpString, int nMaxCount, UINT uFlag) {
+    if (lpString && nMaxCount > 0) lpString[0] = '\0';
+    qvp::MenuItem* item = qvp::FindItem(Find<MenuObj>(hmenu), uIDItem, uFlag);
+    if (!item || !lpString || nMaxCount <= 0) return 0;
+    const size_t n = std::min(item->text.size(), static_cast<size_t>(nMaxCount - 1));
+    std::memcpy(lpString, item->text.data(), n);
+    lpString[n] = '\0';
+    return static_cast<int>(n);
 }
 
 BOOL DestroyMenu(HMENU hmenu) {

@@ -1,5 +1,6 @@
 // Message boxes: the buttons, icon and default button of the MB_ style, modal to the owner's
-// window, run by the layer's modal loop; in tests the scripted user answers. And the beep.
+// window and centred on it, run by the layer's modal loop; in tests the scripted user answers.
+// And the beep.
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/placement.h"
 
 namespace qvp {
 namespace {
@@ -52,6 +54,24 @@ QMessageBox::Icon QtIcon(UINT style) {
     }
 }
 
+// Qt sizes a message box in its show event, before the box is on the screen: placed after
+// that, it opens centred on its owner without a jump.
+class OwnedBox : public QMessageBox {
+public:
+    OwnedBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
+             HWND owner)
+        : QMessageBox(icon, caption, text, buttons, OwnerWidget(owner)), owner_(owner) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        CentreOnOwner(this, owner_);
+    }
+
+private:
+    HWND owner_;
+};
+
 int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT style,
             RealModal& real) {
     BoxButtons buttons = ButtonsOf(style);
@@ -60,8 +80,8 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
     // Declared before the box, so the owner gets its input and focus back after the box is gone.
     ModalOwner modalOwner(owner);
     QPointer<QMessageBox> box =
-        new QMessageBox(QtIcon(style), QString::fromLatin1(caption.c_str()),
-                        QString::fromLatin1(text.c_str()), qtButtons, OwnerWidget(owner));
+        new OwnedBox(QtIcon(style), QString::fromLatin1(caption.c_str()),
+                     QString::fromLatin1(text.c_str()), qtButtons, owner);
     size_t def = (style & 0x0F00) >> 8;  // MB_DEFBUTTON1..3
     box->setDefaultButton(QtButton(buttons.answers[def < buttons.answers.size() ? def : 0]));
     box->setEscapeButton(QtButton(buttons.cancelAnswer));

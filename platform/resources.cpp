@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 
 namespace qvp {
@@ -19,6 +20,7 @@ constexpr int kIconSize = 32;  // SM_CXICON of the original screens
 // same name again gives the same handle.
 struct ResourceIcon : IconObj {
     const IMAGERESOURCE* source = nullptr;
+    QPixmap pixmap2x;  // the same icon drawn at twice the size, for high-density screens
 };
 
 // A stock icon (IDI_*), made once.
@@ -41,6 +43,16 @@ bool g_cursorChosen = false;
 QImage ImageOf(const IMAGERESOURCE* r) {
     if (!r || !r->xpm || !r->xpm[0]) return QImage();
     return QImage(r->xpm);
+}
+
+// A picture's 2x image is registered beside it as "<name>@2x"; usable only at exactly twice
+// the size of the picture itself (a damaged or mismatched one is left out).
+QImage Image2xOf(LPCSTR name, bool icon, const QImage& image) {
+    std::string name2x = std::string(name) + "@2x";
+    QImage big = ImageOf(icon ? FindIcon(name2x.c_str()) : FindBitmap(name2x.c_str()));
+    if (big.isNull() || big.size() != image.size() * 2) return QImage();
+    big.setDevicePixelRatio(2);
+    return big;
 }
 
 template <class T, class Match>
@@ -87,6 +99,12 @@ void DropOverrideCursor() {
 QPixmap IconPixmap(HICON hicon) {
     IconObj* icon = Find<IconObj>(hicon);
     return icon ? icon->pixmap : QPixmap();
+}
+
+QPixmap IconPixmapAt(HICON hicon, qreal ratio) {
+    if (auto* r = dynamic_cast<ResourceIcon*>(Find<IconObj>(hicon)); r && ratio > 1 && !r->pixmap2x.isNull())
+        return r->pixmap2x;
+    return IconPixmap(hicon);
 }
 
 void ApplyCursor(QWidget* widget, HCURSOR hcur) {
@@ -152,6 +170,10 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpszIcon) {
     auto icon = std::make_unique<qvp::ResourceIcon>();
     icon->source = r;
     icon->pixmap = QPixmap::fromImage(image);
+    if (QImage big = qvp::Image2xOf(lpszIcon, true, image); !big.isNull()) {
+        icon->pixmap2x = QPixmap::fromImage(big);
+        icon->pixmap2x.setDevicePixelRatio(2);
+    }
     return qvp::AddObject(std::move(icon));
 }
 
@@ -160,7 +182,12 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpszBitmap) {
     QImage image = qvp::ImageOf(FindBitmap(lpszBitmap));
     if (image.isNull()) return 0;
     // A new picture each time: the caller deletes it with DeleteObject.
-    return qvp::NewBitmap(image);
+    HBITMAP hbm = qvp::NewBitmap(image);
+    if (auto* bm = qvp::Find<qvp::BitmapObj>(hbm)) {
+        QImage big = qvp::Image2xOf(lpszBitmap, false, image);
+        if (!big.isNull()) bm->image2x = big.convertToFormat(QImage::Format_RGB32);
+    }
+    return hbm;
 }
 
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpszCursor) {

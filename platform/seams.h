@@ -111,6 +111,14 @@ PIXELIMAGE GetWindowImage(HWND hwnd);
 BOOL SaveWindowImage(HWND hwnd, const char* pngPath);
 // The picture of a bitmap object.
 PIXELIMAGE GetBitmapImage(HANDLE hBitmap);
+// High-density screens: each picture holds the window's device pixel ratio of pixels per client
+// pixel (GetWindowImage and SaveWindowImage give those pixels; the program's coordinates stay in
+// client pixels). The offscreen platform has one ratio for the whole run, so a test sets the
+// ratio every window's picture is kept at (0, or anything outside 1 to 16, returns to the
+// screens'); windows whose picture changes are repainted.
+void SetDevicePixelRatioForTest(double ratio);
+// The ratio a window's picture is kept at; 0 when it has none.
+double GetWindowPixelRatio(HWND hwnd);
 
 // ---- GDI recorder -------------------------------------------------------------------------------------
 struct GDICALL {

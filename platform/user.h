@@ -4,13 +4,17 @@
 // Implements the subset the program uses, with the 16-bit message numbers and styles:
 // - top-level WS_OVERLAPPEDWINDOW windows with a menu bar; WS_CHILD windows, optionally with
 //   a WS_CAPTION title bar drawn inside the parent that the user can drag (the window moves
-//   when the drag ends and receives WM_MOVE); WS_BORDER.
+//   when the drag ends and receives WM_MOVE); WS_BORDER; scroll bars inside such a child's
+//   frame once its client is given a smallest size (SetScrollClientMin).
+// - a top-level window's placement (GetWindowPlacement, IsZoomed) and whether a rectangle
+//   lies on one of the screens, for a program that puts its window back where it was.
 // - every window of an application class owns a backing image of its client area: drawing
 //   through GetDC or BeginPaint lands in it and stays until painted over, as on the original
 //   screen, so code may draw outside WM_PAINT. Qt's repaint only shows the image.
 // - built-in controls "BUTTON", "STATIC", "EDIT", "COMBOBOX" are real Qt widgets.
 // - input arrives as posted messages; lParam packs x in the low word and y in the high word.
-// Leaves out: non-client messages, scroll bars, MDI, clipboard, timers, hooks, DDE.
+// Leaves out: non-client messages, scroll bars of top-level windows and controls, MDI,
+// clipboard, timers, hooks, DDE.
 #pragma once
 
 #include "wintypes.h"
@@ -201,6 +205,10 @@ typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
 
+// Scroll bars (GetScrollPos, SetScrollPos, GetScrollRange).
+#define SB_HORZ 0
+#define SB_VERT 1
+
 #define GWW_HINSTANCE (-6)
 #define GWW_HWNDPARENT (-8)
 #define GWW_ID (-12)
@@ -382,6 +390,39 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 void GetClientRect(HWND hwnd, LPRECT lpRect);
 // Outer rectangle: screen pixels for top-level windows, parent client pixels for children.
 void GetWindowRect(HWND hwnd, LPRECT lpRect);
+
+// ---- Scroll bars of a child window's client area ----------------------------------------------
+// A child with a title bar or a border can be given the smallest client its contents need
+// (0 x 0, the default: the client fits the frame as it always did). Where the frame leaves less
+// room, the client keeps that size and scroll bars inside the frame (below and at the right,
+// as WS_HSCROLL and WS_VSCROLL bars) show the rest; GetClientRect, drawing and mouse positions
+// stay in the whole client's pixels wherever it is scrolled. WM_SIZE is sent when the client's
+// size changes. FALSE for a window without such a frame.
+BOOL SetScrollClientMin(HWND hwnd, int cxMin, int cyMin);
+// SB_HORZ or SB_VERT: the range of the bar, 0 to the pixels of the client it hides (0 and 0
+// while the bar is not shown), and its position, the first client pixel shown.
+void GetScrollRange(HWND hwnd, int nBar, int* lpMinPos, int* lpMaxPos);
+int GetScrollPos(HWND hwnd, int nBar);
+// Scrolls to nPos (held to the range); returns the previous position.
+int SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL bRedraw);
+
+// ---- Where a top-level window is --------------------------------------------------------------
+struct tagWINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;               // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL
+    POINT ptMinPosition;        // not kept: 0, 0
+    POINT ptMaxPosition;        // not kept: 0, 0
+    RECT rcNormalPosition;      // the rectangle it has when neither maximized nor minimized
+};
+typedef tagWINDOWPLACEMENT WINDOWPLACEMENT;
+// FALSE for a window that is not top-level.
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* lpwndpl);
+// TRUE while the window is maximized.
+BOOL IsZoomed(HWND hwnd);
+// TRUE when enough of the rectangle (screen pixels) lies on one of the screens to take hold of
+// it: 100 pixels across and 20 down of its top edge, where a window has its title and menu bars.
+BOOL IsRectOnAScreen(const RECT* lpRect);
 // Sets the caption or the control text (sends WM_SETTEXT; DefWindowProc keeps the text).
 void SetWindowText(HWND hwnd, LPCSTR lpsz);
 // Copies the text (WM_GETTEXT: at most cbMax - 1 characters and a 0); returns its length.
@@ -445,6 +486,15 @@ int EnableMenuItem(HMENU hmenu, UINT idItem, UINT uEnable);
 int CheckMenuItem(HMENU hmenu, UINT idItem, UINT uCheck);
 // The state flags of an item (MF_GRAYED...), or (UINT)-1 when there is no such item.
 UINT GetMenuState(HMENU hmenu, UINT idItem, UINT uFlags);
+// Changing a menu after it is loaded, by command only (MF_BYCOMMAND; FALSE for MF_BYPOSITION,
+// MF_POPUP or an unknown item). InsertMenu puts a new item (text, or MF_SEPARATOR; MF_GRAYED,
+// MF_CHECKED) just before the item uPosition, in that item's pop-up; ModifyMenu gives the item
+// a new id, text and state; DeleteMenu takes it away. A bar showing the menu is rebuilt.
+BOOL InsertMenu(HMENU hmenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem);
+BOOL ModifyMenu(HMENU hmenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem);
+BOOL DeleteMenu(HMENU hmenu, UINT uPosition, UINT uFlags);
+// Copies the item's text (at most nMaxCount - 1 characters and a 0); its length, 0 for none.
+int GetMenuString(HMENU hmenu, UINT uIDItem, LPSTR lpString, int nMaxCount, UINT uFlag);
 BOOL DestroyMenu(HMENU hmenu);
 // A menu command reaches its window as WM_COMMAND with the item id in wParam and lParam 0.
 HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR lpszTableName);

@@ -10,12 +10,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <QWindow>
 #include <map>
 #include <new>
 #include <vector>
 
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -94,9 +97,17 @@ protected:
         WindowObj* w = FindWindowObj(hwnd_);
         if (!w || w->backing.isNull()) return;
         QPainter p(this);
-        p.drawImage(e->rect(), w->backing, e->rect());
+        // The picture holds the device pixel ratio of pixels per client pixel.
+        const qreal r = w->backing.devicePixelRatio();
+        p.drawImage(QRectF(e->rect()), w->backing, QRectF(QPointF(e->rect().topLeft()) * r, QSizeF(e->rect().size()) * r));
     }
     void resizeEvent(QResizeEvent*) override { SyncClientSize(hwnd_, false); }
+    // Shown on a screen, or moved to one of another density: the picture is made again at its
+    // ratio (its size follows the resize events alone).
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ScreenChangeInternal || e->type() == QEvent::Show) SyncClientRatio(hwnd_);
+        return QWidget::event(e);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         UINT m = e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
         if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
@@ -130,6 +141,7 @@ private:
 
 public:
     static void SyncClientSize(HWND hwnd, bool sendNow);
+    static void SyncClientRatio(HWND hwnd);
 };
 
 void PostOrSend(bool sendNow, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -137,27 +149,39 @@ void PostOrSend(bool sendNow, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     else PostMessage(hwnd, msg, wParam, lParam);
 }
 
-// Keeps the backing image the size of the client area: old pixels stay, new ones take the
-// class brush; a class with CS_HREDRAW/CS_VREDRAW is repainted whole.
+// Keeps the backing image the size of the client area at the screen's device pixel ratio: old
+// pixels stay, new ones take the class brush; a class with CS_HREDRAW/CS_VREDRAW is repainted
+// whole, and so is every window whose ratio changed (another screen).
 void ClientArea::SyncClientSize(HWND hwnd, bool sendNow) {
     WindowObj* w = FindWindowObj(hwnd);
     if (!w || !w->client || w->isControl) return;
     QSize size = w->client->size();
-    if (!w->backing.isNull() && w->backing.size() == size) return;
-    QSize old = w->backing.size();
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(ClassBrushColor(w));
-    if (!w->backing.isNull()) {
-        QPainter p(&image);
-        p.drawImage(0, 0, w->backing);
+    const qreal ratio = BackingRatioOf(w->client, w->backing);
+    const bool ratioChanged = !w->backing.isNull() && w->backing.devicePixelRatio() != ratio;
+    if (!w->backing.isNull() && DeviceSizeOf(w->backing) == size && !ratioChanged) return;
+    QSize old = DeviceSizeOf(w->backing);
+    FitPicture(w->backing, size, ratio, ClassBrushColor(w));
+    if (ratioChanged) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        w->client->update();
     }
-    w->backing = image;
-    if (old.isValid() && !old.isEmpty()) {
+    if (old.isValid() && !old.isEmpty() && old != size) {
         bool redrawAll = (w->classStyle & CS_HREDRAW && old.width() != size.width()) ||
                          (w->classStyle & CS_VREDRAW && old.height() != size.height());
         if (redrawAll) InvalidateRect(hwnd, nullptr, TRUE);
         PostOrSend(sendNow, hwnd, WM_SIZE, SIZE_RESTORED,
                    MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+    }
+}
+
+// Keeps the backing image at the device pixel ratio of the screen showing the window, at the
+// size it has; a window whose ratio changed is repainted whole.
+void ClientArea::SyncClientRatio(HWND hwnd) {
+    WindowObj* w = FindWindowObj(hwnd);
+    if (!w || !w->client || w->isControl || w->backing.isNull()) return;
+    if (FitPicture(w->backing, DeviceSizeOf(w->backing), BackingRatioOf(w->client, w->backing), ClassBrushColor(w))) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        w->client->update();
     }
 }
 
@@ -201,7 +225,12 @@ private:
     QPoint grabOffset_;
 };
 
-// A child window with a title bar and/or a border around its client area.
+// A child window with a title bar and/or a border around its client area. The client lies in
+// a view that shows the part the frame has room for: with no smallest client size set the
+// client is the view, as on the original platform; with one (SetScrollClientMin) the client
+// never gets smaller than it, and scroll bars inside the frame move it under the view, the way
+// WS_HSCROLL / WS_VSCROLL bars scroll a window's contents. The client's own coordinates (its
+// mouse positions, its drawing) do not change with scrolling.
 class ChildFrame : public QFrame {
 public:
     ChildFrame(HWND hwnd, QWidget* parent, bool caption) : QFrame(parent) {
@@ -209,20 +238,70 @@ public:
         setFrameShape(QFrame::Box);
         setLineWidth(1);
         if (caption) bar = new TitleBar(hwnd, this);
-        client = new ClientArea(hwnd, this);
+        view = new QWidget(this);
+        client = new ClientArea(hwnd, view);
+        for (QScrollBar** sb : {&hbar, &vbar}) {
+            *sb = new QScrollBar(sb == &hbar ? Qt::Horizontal : Qt::Vertical, this);
+            // Clicking a bar must not take the keys from the main window, as no click on a
+            // child window does.
+            (*sb)->setFocusPolicy(Qt::NoFocus);
+            (*sb)->hide();
+            QObject::connect(*sb, &QScrollBar::valueChanged, view, [this] { PlaceClient(); });
+        }
     }
     void LayoutInside() {
         int b = 1;
         int cap = bar ? kChildCaptionHeight : 0;
         if (bar) bar->setGeometry(b, b, std::max(0, width() - 2 * b), cap);
-        client->setGeometry(b, b + cap, std::max(0, width() - 2 * b),
-                            std::max(0, height() - 2 * b - cap));
+        const QRect area(b, b + cap, std::max(0, width() - 2 * b), std::max(0, height() - 2 * b - cap));
+        // A bar takes room from the other direction, which may then need its bar too.
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        bool needH = minClient.width() > area.width();
+        bool needV = minClient.height() > area.height();
+        if (needH && !needV) needV = minClient.height() > area.height() - extent;
+        if (needV && !needH) needH = minClient.width() > area.width() - extent;
+        const int vw = std::max(0, area.width() - (needV ? extent : 0));
+        const int vh = std::max(0, area.height() - (needH ? extent : 0));
+        const QSize size(std::max(vw, minClient.width()), std::max(vh, minClient.height()));
+        laying_ = true;
+        view->setGeometry(area.x(), area.y(), vw, vh);
+        client->resize(size);
+        hbar->setRange(0, size.width() - vw);
+        hbar->setPageStep(std::max(1, vw));
+        hbar->setSingleStep(kScrollStep);
+        hbar->setGeometry(area.x(), area.y() + vh, vw, extent);
+        hbar->setVisible(needH);
+        vbar->setRange(0, size.height() - vh);
+        vbar->setPageStep(std::max(1, vh));
+        vbar->setSingleStep(kScrollStep);
+        vbar->setGeometry(area.x() + vw, area.y(), extent, vh);
+        vbar->setVisible(needV);
+        laying_ = false;
+        PlaceClient();
     }
+    void PlaceClient() {
+        if (!laying_) client->move(-hbar->value(), -vbar->value());
+    }
+    QScrollBar* Bar(int nBar) const { return nBar == SB_HORZ ? hbar : nBar == SB_VERT ? vbar : nullptr; }
     TitleBar* bar = nullptr;
+    QWidget* view = nullptr;
     ClientArea* client = nullptr;
+    QScrollBar* hbar = nullptr;
+    QScrollBar* vbar = nullptr;
+    QSize minClient;  // 0 x 0: the client is the view
 
 protected:
     void resizeEvent(QResizeEvent*) override { LayoutInside(); }
+    // The wheel over the client scrolls what is hidden, the vertical way first.
+    void wheelEvent(QWheelEvent* e) override {
+        QScrollBar* sb = vbar->isVisible() ? vbar : hbar->isVisible() ? hbar : nullptr;
+        if (sb) QCoreApplication::sendEvent(sb, e);
+        else e->ignore();
+    }
+
+private:
+    static constexpr int kScrollStep = 16;  // pixels per arrow click, about a driver line
+    bool laying_ = false;
 };
 
 // The frame of a top-level window: closing it asks the program (WM_CLOSE) instead of
@@ -275,6 +354,11 @@ protected:
             return;
         }
         QWidget::keyPressEvent(e);
+    }
+    // A dialog that may be resized (WS_THICKFRAME) keeps its client the size of the frame;
+    // the client tells the procedure with WM_SIZE.
+    void resizeEvent(QResizeEvent*) override {
+        if (WindowObj* w = FindWindowObj(hwnd_); w && w->client) w->client->resize(size());
     }
 
 private:
@@ -459,7 +543,13 @@ HWND CreateDialogWindow(const DLGTEMPLATE* tmpl, HWND owner, DLGPROC proc) {
     client->setFocusPolicy(Qt::NoFocus);
     RECT r{0, 0, tmpl->cx, tmpl->cy};
     MapDialogRect(hwnd, &r);
-    frame->setFixedSize(r.right, r.bottom);
+    // The template's size is the smallest a sizeable dialog gets; any other keeps it.
+    if (tmpl->style & WS_THICKFRAME) {
+        frame->setMinimumSize(r.right, r.bottom);
+        frame->resize(r.right, r.bottom);
+    } else {
+        frame->setFixedSize(r.right, r.bottom);
+    }
     client->setGeometry(0, 0, r.right, r.bottom);
     w->frame = frame;
     w->client = client;
@@ -565,7 +655,16 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
             QRect want(x == CW_USEDEFAULT ? avail.x() : x, y == CW_USEDEFAULT ? avail.y() : y,
                        nWidth == CW_USEDEFAULT ? avail.width() * 3 / 4 : nWidth,
                        nHeight == CW_USEDEFAULT ? avail.height() * 3 / 4 : nHeight);
-            frame->setGeometry(want.intersected(avail).isEmpty() ? want : want.intersected(avail));
+            // One put back where it was (the program remembers its place) fits the screen it is
+            // on: no larger than its working area, and moved into it rather than cut, so a window
+            // half off the screen comes back whole.
+            if (QScreen* on = QGuiApplication::screenAt(want.center())) avail = on->availableGeometry();
+            if (!want.intersected(avail).isEmpty()) {
+                want.setSize(want.size().boundedTo(avail.size()));
+                want.moveLeft(std::clamp(want.left(), avail.left(), avail.left() + avail.width() - want.width()));
+                want.moveTop(std::clamp(want.top(), avail.top(), avail.top() + avail.height() - want.height()));
+            }
+            frame->setGeometry(want);
             if (frame->layout()) frame->layout()->activate();
         }
         if (w->classCursor) ApplyCursor(w->client, w->classCursor);
@@ -661,12 +760,20 @@ BOOL ShowWindow(HWND hwnd, int nCmdShow) {
             else f->show();
             break;
         case SW_SHOWMAXIMIZED:
-            if (f->isWindow()) f->showMaximized();
-            else f->show();
-            break;
         default:
             if (f->isWindow()) {
-                f->show();
+                // A window that covers the screen's working area is shown maximized: a window
+                // manager then fits its frame, title bar included, into the screen, where a
+                // frame around a client at the screen's corner would put the title bar above
+                // the top edge, out of the mouse's reach. Without a window manager, and on
+                // the offscreen platform, it stays as it is.
+                const bool coversScreen =
+                    nCmdShow == SW_SHOWNORMAL && !wasVisible && w->frame->screen() &&
+                    f->geometry() == f->screen()->availableGeometry() &&
+                    QGuiApplication::platformName() != "offscreen";
+                // Maximized, the window is shown and takes the keys as a normal one does.
+                if (nCmdShow == SW_SHOWMAXIMIZED || coversScreen) f->showMaximized();
+                else f->show();
                 // The offscreen platform used by the tests has no stacking to change.
                 if (QGuiApplication::platformName() != "offscreen") f->raise();
                 f->activateWindow();
@@ -736,6 +843,80 @@ void GetWindowRect(HWND hwnd, LPRECT r) {
     QRect g = w->frame->geometry();
     *r = RECT{static_cast<int16_t>(g.left()), static_cast<int16_t>(g.top()),
               static_cast<int16_t>(g.left() + g.width()), static_cast<int16_t>(g.top() + g.height())};
+}
+
+namespace {
+ChildFrame* ChildFrameOf(HWND hwnd) {
+    WindowObj* w = FindWindowObj(hwnd);
+    return w && w->frame ? dynamic_cast<ChildFrame*>(w->frame.data()) : nullptr;
+}
+}  // namespace
+
+BOOL SetScrollClientMin(HWND hwnd, int cxMin, int cyMin) {
+    ChildFrame* cf = ChildFrameOf(hwnd);
+    if (!cf) return FALSE;
+    const QSize min(std::max(0, cxMin), std::max(0, cyMin));
+    if (cf->minClient == min) return TRUE;
+    cf->minClient = min;
+    cf->LayoutInside();
+    // As MoveWindow: a hidden client's resize waits for its showing, so the size is told here.
+    ClientArea::SyncClientSize(hwnd, true);
+    return TRUE;
+}
+
+void GetScrollRange(HWND hwnd, int nBar, int* lpMinPos, int* lpMaxPos) {
+    ChildFrame* cf = ChildFrameOf(hwnd);
+    QScrollBar* sb = cf ? cf->Bar(nBar) : nullptr;
+    const bool shown = sb && !sb->isHidden();
+    if (lpMinPos) *lpMinPos = shown ? sb->minimum() : 0;
+    if (lpMaxPos) *lpMaxPos = shown ? sb->maximum() : 0;
+}
+
+int GetScrollPos(HWND hwnd, int nBar) {
+    ChildFrame* cf = ChildFrameOf(hwnd);
+    QScrollBar* sb = cf ? cf->Bar(nBar) : nullptr;
+    return sb ? sb->value() : 0;
+}
+
+int SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL) {
+    ChildFrame* cf = ChildFrameOf(hwnd);
+    QScrollBar* sb = cf ? cf->Bar(nBar) : nullptr;
+    if (!sb) return 0;
+    const int old = sb->value();
+    sb->setValue(nPos);  // held to the range by the bar itself
+    return old;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* lpwndpl) {
+    WindowObj* w = FindWindowObj(hwnd);
+    if (!lpwndpl || !w || !w->frame || !w->frame->isWindow()) return FALSE;
+    QWidget* f = w->frame;
+    // Qt keeps the rectangle of the normal state while the window is maximized.
+    QRect n = f->normalGeometry().isValid() ? f->normalGeometry() : f->geometry();
+    *lpwndpl = WINDOWPLACEMENT{};
+    lpwndpl->length = sizeof(WINDOWPLACEMENT);
+    lpwndpl->showCmd = f->isMaximized() ? SW_SHOWMAXIMIZED
+                       : f->isMinimized() ? SW_SHOWMINIMIZED
+                                          : SW_SHOWNORMAL;
+    auto clamp = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    lpwndpl->rcNormalPosition = RECT{clamp(n.left()), clamp(n.top()), clamp(n.left() + n.width()),
+                                     clamp(n.top() + n.height())};
+    return TRUE;
+}
+
+BOOL IsZoomed(HWND hwnd) {
+    WindowObj* w = FindWindowObj(hwnd);
+    return w && w->frame && w->frame->isWindow() && w->frame->isMaximized() ? TRUE : FALSE;
+}
+
+BOOL IsRectOnAScreen(const RECT* lpRect) {
+    if (!lpRect || lpRect->right <= lpRect->left || lpRect->bottom <= lpRect->top) return FALSE;
+    const QRect topEdge(QPoint(lpRect->left, lpRect->top), QSize(lpRect->right - lpRect->left, 20));
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect on = topEdge.intersected(screen->availableGeometry());
+        if (on.width() >= 100 && on.height() >= 20) return TRUE;
+    }
+    return FALSE;
 }
 
 void SetWindowText(HWND hwnd, LPCSTR lpsz) {

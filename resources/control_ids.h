@@ -104,6 +104,7 @@ constexpr int IDC_LOADDRIVER = 192;
 constexpr int IDC_UNLOADDRIVER = 193;
 constexpr int IDC_DRIVEROK = 195;
 constexpr int IDC_DRIVERCANCEL = 196;
+constexpr int IDC_PREVIEWBAND = 199;  // the black band the preview is drawn on
 
 // The Edit Driver dialog's four filter groups: the type list at the base, then cutoff, order, Q
 // and (crossover low-pass only) "Invert Phase".
@@ -118,3 +119,8 @@ constexpr int FLAGOFFSET = 4;
 
 // Every on/off check box of the Drivers and Overlays panes.
 constexpr UINT IDC_PANECHECKBOX = 100;
+
+// File menu, Recent Projects: the last projects opened or saved, most recent first; item n is
+// IDM_RECENTPROJECT1 + n - 1. With none, the first item is a grayed "(none)".
+constexpr UINT IDM_RECENTPROJECT1 = 70;
+constexpr UINT RECENTPROJECTS = 8;

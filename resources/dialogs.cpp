@@ -183,7 +183,7 @@ const DLGITEMTEMPLATE kAboutItems[] = {
 
 // Edit Driver: a driver's header fields, its four filter sections in two rows (Driver and
 // XOver; high-pass left, low-pass right, each row's measured response at its end), the preview
-// buttons and the black band the preview is drawn on.
+// buttons and the black band the preview is drawn on (it takes what an enlarged dialog adds).
 constexpr DWORD kEdit = WS_BORDER | ES_AUTOHSCROLL | kTab;
 constexpr DWORD kList = CBS_DROPDOWNLIST | kTab;
 constexpr DWORD kPush = BS_PUSHBUTTON | kTab;
@@ -198,7 +198,7 @@ const DLGITEMTEMPLATE kEditDriverItems[] = {
     {"STATIC", "", kNoId, SS_BLACKFRAME, 128, 64, 129, 41},
     {"STATIC", "", kNoId, SS_BLACKFRAME, 256, 64, 59, 41},
     {"STATIC", "", kNoId, SS_BLACKFRAME, 0, 104, 176, 24},
-    {"STATIC", "", kNoId, SS_BLACKRECT, 0, 128, 315, 73},
+    {"STATIC", "", IDC_PREVIEWBAND, SS_BLACKRECT, 0, 128, 315, 73},
     // Header: name, position, diameters, sensitivity.
     {"STATIC", "Name", kNoId, SS_LEFT, 12, 2, 30, 8},
     {"EDIT", "", IDC_NAME, kEdit, 5, 10, 35, 12},
@@ -290,7 +290,9 @@ const DLGTEMPLATE kDialogs[] = {
      "Directivity Setup", "System", 10, kDirSetupItems, static_cast<int>(std::size(kDirSetupItems))},
     {"AboutQuorvelDlg", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 60, 60, 156, 60,
      "About Quorvel", "System", 10, kAboutItems, static_cast<int>(std::size(kAboutItems))},
-    {"EditDriverDlg", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 7, 14, 315, 200,
+    // The one dialog that may be enlarged: its preview grows with it.
+    {"EditDriverDlg", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 7, 14,
+     315, 200,
      "Edit Driver", "System", 10, kEditDriverItems, static_cast<int>(std::size(kEditDriverItems))},
 };
 

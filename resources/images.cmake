@@ -8,7 +8,9 @@
 # is needed, so a build machine needs no script interpreter.
 
 # The names the program loads them by (LoadIcon, LoadBitmap), in the table's order. Each is
-# <name>.xpm in its folder; the table's C name is "k" and the name the XPM file declares.
+# <name>.xpm in its folder; the table's C name is "k" and the name the XPM file declares. A
+# picture may have a high-density image of twice its size, 2x/<name>.xpm in the same folder,
+# which the table holds as "<name>@2x" after the pictures.
 set(QV_ICON_NAMES
   PlotRespAmpOffIcon PlotRespAmpOnIcon PlotRespPhaseOffIcon PlotRespPhaseOnIcon
   PlotPolarOffIcon PlotPolarOnIcon PlotDirOffIcon PlotDirOnIcon PlotOffIcon PlotOnIcon
@@ -22,9 +24,15 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     set(pictures)
     foreach(name ${QV_ICON_NAMES})
       list(APPEND pictures "${root}/resources/icons/${name}.xpm")
+      if(EXISTS "${root}/resources/icons/2x/${name}.xpm")
+        list(APPEND pictures "${root}/resources/icons/2x/${name}.xpm")
+      endif()
     endforeach()
     foreach(name ${QV_BITMAP_NAMES})
       list(APPEND pictures "${root}/resources/bitmaps/${name}.xpm")
+      if(EXISTS "${root}/resources/bitmaps/2x/${name}.xpm")
+        list(APPEND pictures "${root}/resources/bitmaps/2x/${name}.xpm")
+      endif()
     endforeach()
     set(table "${CMAKE_CURRENT_BINARY_DIR}/generated/resources/images.cpp")
     add_custom_command(OUTPUT ${table}
@@ -70,8 +78,9 @@ endfunction()
 
 set(out "// The program's pictures as XPM texts: the plot-button faces (up and pressed), the
 // application icon, the filter symbols and the maker's logo (one bit per pixel, white on
-// black for the black main window). Written at build time by resources/images.cmake from
-// resources/icons and resources/bitmaps: change the pictures there, not this file.
+// black for the black main window), then their images at twice the size (\"<name>@2x\").
+// Written at build time by resources/images.cmake from resources/icons and resources/bitmaps:
+// change the pictures there, not this file.
 #include <iterator>
 
 #include \"resources/tables.h\"
@@ -85,10 +94,22 @@ foreach(name ${QV_ICON_NAMES})
   qv_append_picture(out "${ROOT}/resources/icons/${name}.xpm")
   string(APPEND icons "    {\"${name}\", ${qv_last_cname}},\n")
 endforeach()
+foreach(name ${QV_ICON_NAMES})
+  if(EXISTS "${ROOT}/resources/icons/2x/${name}.xpm")
+    qv_append_picture(out "${ROOT}/resources/icons/2x/${name}.xpm")
+    string(APPEND icons "    {\"${name}@2x\", ${qv_last_cname}},\n")
+  endif()
+endforeach()
 set(bitmaps "")
 foreach(name ${QV_BITMAP_NAMES})
   qv_append_picture(out "${ROOT}/resources/bitmaps/${name}.xpm")
   string(APPEND bitmaps "    {\"${name}\", ${qv_last_cname}},\n")
+endforeach()
+foreach(name ${QV_BITMAP_NAMES})
+  if(EXISTS "${ROOT}/resources/bitmaps/2x/${name}.xpm")
+    qv_append_picture(out "${ROOT}/resources/bitmaps/2x/${name}.xpm")
+    string(APPEND bitmaps "    {\"${name}@2x\", ${qv_last_cname}},\n")
+  endif()
 endforeach()
 string(APPEND out "// clang-format on
 

@@ -8,6 +8,10 @@ with --preview DIR it writes enlarged PNG previews into DIR instead.
 Shapes are signed-distance functions in pixel units; an icon pixel takes the share of a
 shape that covers it (smooth edges), the one-bit logo takes a shape wherever it covers the
 pixel's centre.
+
+Each picture is also drawn at twice its size for high-density screens, into icons/2x and
+bitmaps/2x: the same shapes sampled on the finer grid, so curves and edges are as smooth there
+as at 1x, and the crisp lines of the button bevels twice as wide, as the program shows them.
 """
 
 import math
@@ -99,6 +103,10 @@ def intersect(a, b):
 
 # ---- Pictures ---------------------------------------------------------------------------
 
+# Picture pixels per pixel of the drawing's coordinates: 1 for the pictures themselves, 2 for
+# their high-density images. Every coordinate below stays in 1x pixels.
+SCALE = 1
+
 
 def hex_rgb(text):
     return tuple(int(text[i:i + 2], 16) / 255 for i in (1, 3, 5))
@@ -108,10 +116,11 @@ class Picture:
     """Straight-alpha colour picture; None-alpha pixels stay transparent in the XPM."""
 
     def __init__(self, width, height, background=None):
-        self.w, self.h = width, height
+        self.s = SCALE
+        self.w, self.h = width * self.s, height * self.s
         rgb = hex_rgb(background) if background else (0, 0, 0)
         alpha = 1.0 if background else 0.0
-        self.px = [[list(rgb) + [alpha] for _ in range(width)] for _ in range(height)]
+        self.px = [[list(rgb) + [alpha] for _ in range(self.w)] for _ in range(self.h)]
 
     def blend(self, x, y, rgb, cover):
         if cover <= 0 or not (0 <= x < self.w and 0 <= y < self.h):
@@ -123,14 +132,19 @@ class Picture:
         p[3] = a
 
     def set(self, x, y, colour):
-        self.blend(x, y, hex_rgb(colour), 1.0)
+        """The pixel (x, y) of the drawing's coordinates: a block of SCALE x SCALE pixels."""
+        s = self.s
+        for py in range(y * s, y * s + s):
+            for px in range(x * s, x * s + s):
+                self.blend(px, py, hex_rgb(colour), 1.0)
 
     def fill(self, shape, colour, clip=None):
         rgb = hex_rgb(colour)
-        x0, y0, x1, y1 = clip or (0, 0, self.w, self.h)
+        s = self.s
+        x0, y0, x1, y1 = tuple(v * s for v in clip) if clip else (0, 0, self.w, self.h)
         for y in range(max(0, y0), min(self.h, y1)):
             for x in range(max(0, x0), min(self.w, x1)):
-                cover = max(0.0, min(1.0, 0.5 - shape(x + 0.5, y + 0.5)))
+                cover = max(0.0, min(1.0, 0.5 - shape((x + 0.5) / s, (y + 0.5) / s) * s))
                 self.blend(x, y, rgb, cover)
 
     def rect(self, x0, y0, x1, y1, colour):
@@ -163,13 +177,15 @@ class Bitmap:
     """One bit per pixel: white where a shape covers the pixel's centre."""
 
     def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.bits = [[False] * width for _ in range(height)]
+        self.s = SCALE
+        self.w, self.h = width * self.s, height * self.s
+        self.bits = [[False] * self.w for _ in range(self.h)]
 
     def paint(self, shape, white=True):
+        s = self.s
         for y in range(self.h):
             for x in range(self.w):
-                if shape(x + 0.5, y + 0.5) <= 0:
+                if shape((x + 0.5) / s, (y + 0.5) / s) <= 0:
                     self.bits[y][x] = white
 
     def colours(self):
@@ -496,7 +512,8 @@ def png(path, colours, scale):
                   + chunk(b'IDAT', zlib.compress(b''.join(rows))) + chunk(b'IEND', b''))
 
 
-def main():
+def pictures():
+    """The icons by name, and the logo, drawn at SCALE."""
     icons = [
         ('PlotRespAmpOffIcon', button(False, amplitude_screen)),
         ('PlotRespAmpOnIcon', button(True, amplitude_screen)),
@@ -512,16 +529,29 @@ def main():
         ('HiPassIcon', filter_icon(True)),
         ('LoPassIcon', filter_icon(False)),
     ]
+    return icons, logo()
+
+
+def main():
+    global SCALE
     if len(sys.argv) > 2 and sys.argv[1] == '--preview':
         os.makedirs(sys.argv[2], exist_ok=True)
-        for name, pic in icons:
-            png(os.path.join(sys.argv[2], name + '.png'), pic.colours(), 8)
-        png(os.path.join(sys.argv[2], 'velmoralogo.png'), logo().colours(), 2)
+        for SCALE in (1, 2):
+            icons, the_logo = pictures()
+            tail = '' if SCALE == 1 else '@2x'
+            for name, pic in icons:
+                png(os.path.join(sys.argv[2], name + tail + '.png'), pic.colours(), 8 // SCALE)
+            png(os.path.join(sys.argv[2], 'velmoralogo' + tail + '.png'), the_logo.colours(), 1)
         return
     here = os.path.dirname(os.path.abspath(__file__))
-    files = [(os.path.join(here, 'icons', name + '.xpm'), xpm(name, pic.colours())) for name, pic in icons]
-    files.append((os.path.join(here, 'bitmaps', 'velmoralogo.xpm'),
-                  xpm('VelmoraLogo', logo().colours(), one_bit=True)))
+    files = []
+    # The 2x images sit in a 2x folder beside the pictures, each declaring <name>2x.
+    for SCALE, folder, tail in ((1, '', ''), (2, '2x', '2x')):
+        icons, the_logo = pictures()
+        files += [(os.path.join(here, 'icons', folder, name + '.xpm'), xpm(name + tail, pic.colours()))
+                  for name, pic in icons]
+        files.append((os.path.join(here, 'bitmaps', folder, 'velmoralogo.xpm'),
+                      xpm('VelmoraLogo' + tail, the_logo.colours(), one_bit=True)))
     for path, text in files:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, 'w', newline='\n') as out:

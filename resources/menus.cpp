@@ -4,6 +4,7 @@
 
 #include "include/baffle.h"
 #include "platform/windows.h"
+#include "resources/control_ids.h"
 #include "resources/tables.h"
 
 namespace {
@@ -16,10 +17,12 @@ const MENUITEMTEMPLATE kClosedPrjMenu[] = {
     {MF_POPUP, 0, "&File"},
     {0, IDM_NEWPROJECT, "&New Project..."},
     {0, IDM_OPENPROJECT, "&Open Project... "},  // users have always seen the trailing blank
+    {MF_POPUP, 0, "&Recent Projects"},
+    {kGrayedEnd, IDM_RECENTPROJECT1, "(none)"},  // the main window lists the projects here
     {MF_SEPARATOR, 0, nullptr},
     {0, IDM_ABOUT, "About &Quorvel..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_END, IDM_EXIT, "E&xit"},
+    {MF_END, IDM_EXIT, "E&xit\tCtrl+Q"},
     {kPopupEnd, 0, "&Help"},
     {0, IDM_HELPINDEX, "&Help Index..."},
     {MF_END, IDM_HELPONHELP, "Help &on Help..."},
@@ -32,6 +35,9 @@ const MENUITEMTEMPLATE kOpenPrjMenu[] = {
     {MF_POPUP, 0, "&File"},
     {MF_GRAYED, IDM_NEWPROJECT, "&New Project..."},
     {MF_GRAYED, IDM_OPENPROJECT, "&OpenProject..."},
+    // Choosing one closes this project first, with the save question of Close Project.
+    {MF_POPUP, 0, "&Recent Projects"},
+    {kGrayedEnd, IDM_RECENTPROJECT1, "(none)"},
     {0, IDM_CLOSEPROJECT, "&Close Project"},
     {MF_SEPARATOR, 0, nullptr},
     {0, IDM_SAVE, "&Save\tCtrl+S"},
@@ -44,7 +50,7 @@ const MENUITEMTEMPLATE kOpenPrjMenu[] = {
     {MF_SEPARATOR, 0, nullptr},
     {0, IDM_ABOUT, "About &Quorvel..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_END, IDM_EXIT, "E&xit"},
+    {MF_END, IDM_EXIT, "E&xit\tCtrl+Q"},
 
     {MF_POPUP, 0, "&Driver"},
     {0, IDM_CREATEDRIVER, "&Create New Driver\tCtrl+N"},
@@ -115,6 +121,8 @@ const ACCELENTRY kOpenPrjAccelerators[] = {
     {FVIRTKEY | FCONTROL, 'Z', IDM_UNDODRIVERMOVE},
     {FVIRTKEY | FCONTROL, 'O', IDM_SAVEOVERLAY},
     {FVIRTKEY | FCONTROL | FSHIFT, 'O', IDM_DELETEOVERLAY},
+    // Exit asks its own question when a project is open; with none it simply ends the program.
+    {FVIRTKEY | FCONTROL, 'Q', IDM_EXIT},
 };
 
 const ACCELTABLE kAccelTables[] = {

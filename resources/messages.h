@@ -53,6 +53,7 @@ typedef uint16_t ERR;
     QV_MESSAGE(ERR_GRAPHNOTFINITE, 111, "The graph holds a value that is not a finite number (infinite or NaN)! It was not written.") \
     QV_MESSAGE(ERR_MICINSIDEBOX, 112, "A measuring point lies inside the cabinet! With edge diffraction on, the microphone must be outside the closed box. No graph was made.") \
     QV_MESSAGE(ERR_DRIVEROFFBAFFLE, 113, "A driver that is on lies outside the baffle! With edge diffraction on, each driver's centre must lie on the baffle (X within its width, Y within its height, Z 0). No graph was made.") \
+    QV_MESSAGE(ERR_RECENTPROJECTGONE, 114, "This project file no longer exists! It has been taken off the list of recent projects.") \
     QV_MESSAGE(ERR_GRAPHDATALOCK, 200, "Unable to lock data to be graphed!") \
     QV_MESSAGE(ERR_GRAPHNOTFREE, 201, "Not a NULL handle. GRAPHINFO handle is not free.  Unable to create new graph!!!") \
     QV_MESSAGE(ERR_GRAPHALLOC, 202, "Unable to allocate memory for new new graph!! -> GRAPHINFO") \

@@ -42,9 +42,10 @@ const UINT kAllNumbers[] = {2,   3,   4,   5,   6,   7,   20,  21,  40,  50,  51
                             205, 220, 221, 222, 223, 400, 500, 501, 502, 503, 504, 505, 506, 600,
                             // Bounds the design left open, a failed write, too many overlays,
                             // a result that is not finite, a print or picture not written, the
-                            // cabinet depth and edge diffraction's refusals.
+                            // cabinet depth and edge diffraction's refusals, a recent
+                            // project that has gone.
                             73,  74,  75,  76,  77,  78,  507, 508, 509, 110, 111, 401, 402,
-                            41,  112, 113};
+                            41,  112, 113, 114};
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 

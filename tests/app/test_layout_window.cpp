@@ -152,6 +152,13 @@ TEST_F(BaffleTest, EdgeDiffractionDrawsTheOutlineBoldAndNamesTheBodyWhereThereIs
     ASSERT_EQ(UpdateBaffleWndGraphics(hBaf), 0);
     EXPECT_EQ(Calls(GdiWindowRecording(hBaf), "Rectangle")[1].penWidth, 1);
     StopGdiWindowRecording(hBaf);
+    // The pane is taller than wide, so the label stood below the square picture: switched off,
+    // nothing of it stays on screen.
+    ASSERT_GT(Client.bottom, Client.right);
+    const PIXELIMAGE Picture = GetWindowImage(hBaf);
+    int Blue = 0;
+    for (const COLORREF Pixel : Picture.pixels) Blue += Pixel == RGB(0, 0, 160);
+    EXPECT_EQ(Blue, 0);
 }
 
 TEST_F(BaffleTest, DriversAreTwoCirclesAndTheDriverInFocusIsGreen) {

@@ -97,11 +97,14 @@ TEST_F(ShellTest, ASecondInstanceRegistersNothingAndStillOpensItsMainWindow) {
     EXPECT_TRUE(IsWindow(GetPrjWndHndl()));
 }
 
-TEST_F(ShellTest, NeitherResizingTheMainWindowNorDraggingAPaneMovesAPane) {
+// The panes follow the main window's size (test_layout_resize.cpp has the sizes); a pane dragged
+// by its title bar goes back to its place in the new size.
+TEST_F(ShellTest, ResizingTheMainWindowMovesThePanesWithItButDraggingAPaneDoesNot) {
     NewProject();
-    const RECT Main = GetMainRect();
     MoveWindow(hMain, 0, 0, 500, 400, TRUE);
     RunQueue();
+    const RECT Main = GetMainRect();
+    ExpectRect(ClientRect(hMain), Main, "MainRect follows the client");
     for (const PANECASE& Pane : kPanes) {
         const HWND h = this->*Pane.hPane;
         const RECT Home = Pane.expected(Main.right, Main.bottom);
@@ -110,7 +113,6 @@ TEST_F(ShellTest, NeitherResizingTheMainWindowNorDraggingAPaneMovesAPane) {
         RunQueue();
         ExpectRect(Home, WindowRect(h), Pane.name);
     }
-    EXPECT_EQ(GetMainRect().right, Main.right) << "MainRect is taken once";
 }
 
 TEST_F(ShellTest, AProjectBeforeAnyPlotLeavesThePlottingAreaBlack) {

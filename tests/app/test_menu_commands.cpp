@@ -146,10 +146,12 @@ const std::vector<std::string> kClosedPrjBar = {
     "&File",
     "  &New Project...",
     "  &Open Project... ",
+    "  &Recent Projects",
+    "    (none)",
     "  -",
     "  About &Quorvel...",
     "  -",
-    "  E&xit",
+    "  E&xit\tCtrl+Q",
     "&Help",
     "  &Help Index...",
     "  Help &on Help...",
@@ -158,6 +160,8 @@ const std::vector<std::string> kOpenPrjBar = {
     "&File",
     "  &New Project...",
     "  &OpenProject...",
+    "  &Recent Projects",
+    "    (none)",
     "  &Close Project",
     "  -",
     "  &Save\tCtrl+S",
@@ -170,7 +174,7 @@ const std::vector<std::string> kOpenPrjBar = {
     "  -",
     "  About &Quorvel...",
     "  -",
-    "  E&xit",
+    "  E&xit\tCtrl+Q",
     "&Driver",
     "  &Create New Driver\tCtrl+N",
     "  &Edit Selected Driver...",
@@ -213,20 +217,35 @@ const std::vector<std::string> kOpenPrjBar = {
 
 // New and Open wait for the project to be closed, Print Driver Data has no handler, and one of
 // the two plotting-area items is the area in use.
-const std::vector<std::string> kGrayedInPartialScreen = {
-    "&New Project...", "&OpenProject...", "Print &Driver Data", "Pa&rtial Screen Plotting Area\tF11"};
-const std::vector<std::string> kGrayedInFullScreen = {
-    "&New Project...", "&OpenProject...", "Print &Driver Data", "&Full Screen Plotting Area\tF12"};
+// The list of recent projects is empty at the first start.
+const std::vector<std::string> kGrayedInPartialScreen = {"&New Project...", "&OpenProject...",
+    "(none)", "Print &Driver Data", "Pa&rtial Screen Plotting Area\tF11"};
+const std::vector<std::string> kGrayedInFullScreen = {"&New Project...", "&OpenProject...",
+    "(none)", "Print &Driver Data", "&Full Screen Plotting Area\tF12"};
+
+// A bar whose list of recent projects holds this one project.
+std::vector<std::string> WithRecentProject(std::vector<std::string> Bar, const std::string& Path) {
+    for (std::string& Line : Bar)
+        if (Line == "    (none)")
+            Line = "    " + RecentProjectMenuText(1, RecentProjectPathOf(Path.c_str()));
+    return Bar;
+}
+std::vector<std::string> Without(std::vector<std::string> Items, const std::string& Item) {
+    std::erase(Items, Item);
+    return Items;
+}
 
 // Each step goes on from the one before, as a user's session would.
 TEST_F(MainMenu, TheBarAndItsGrayedItemsFollowTheProject) {
+    const std::vector<std::string> OpenedBar =
+        WithRecentProject(kOpenPrjBar, kExamples + "two-way.prj");
     const struct {
         const char* Name;
         std::function<void()> Step;
         const std::vector<std::string>& Bar;
         std::vector<std::string> Grayed;
     } Steps[] = {
-        {"program start", [] {}, kClosedPrjBar, {}},
+        {"program start", [] {}, kClosedPrjBar, {"(none)"}},
         {"new project", [&] { Choose("&New Project..."); }, kOpenPrjBar, kGrayedInPartialScreen},
         {"a graph plotted",
          [&] {
@@ -250,7 +269,7 @@ TEST_F(MainMenu, TheBarAndItsGrayedItemsFollowTheProject) {
              ScriptMessageBoxAnswer(IDNO);
              Choose("&Close Project");
          },
-         kClosedPrjBar, {}},
+         kClosedPrjBar, {"(none)"}},
         // The project starts in partial-screen plotting, whatever the last one ended in.
         {"a new project after that", [&] { Choose("&New Project..."); }, kOpenPrjBar, kGrayedInPartialScreen},
         {"opened from a file",
@@ -262,7 +281,7 @@ TEST_F(MainMenu, TheBarAndItsGrayedItemsFollowTheProject) {
              Choose("&Open Project... ");
              ASSERT_TRUE(IsProjectOpen());
          },
-         kOpenPrjBar, kGrayedInPartialScreen},
+         OpenedBar, Without(kGrayedInPartialScreen, "(none)")},
     };
     for (const auto& s : Steps) {
         SCOPED_TRACE(s.Name);
@@ -357,7 +376,12 @@ const CHOICE kChoices[] = {
          EXPECT_EQ(GetCurDriverCount(), 2u);
      }},
     {"About &Quorvel...", false, nullptr, CancelDialog, ShowedOnly<kDialogBox, kAbout>},
-    {"E&xit", false, nullptr, Nothing,
+    {"(none)", false, nullptr, Nothing,
+     [](MainMenu&) {
+         EXPECT_TRUE(ShownModals().empty());
+         EXPECT_FALSE(IsProjectOpen());
+     }},
+    {"E&xit\tCtrl+Q", false, "Ctrl+Q", Nothing,
      [](MainMenu& t) {
          EXPECT_TRUE(ShownModals().empty()) << "no project, no question";
          EXPECT_FALSE(IsWindow(t.hMain));
@@ -368,6 +392,7 @@ const CHOICE kChoices[] = {
     // File.
     {"&New Project...", true, nullptr, Nothing, NothingChanged},
     {"&OpenProject...", true, nullptr, Nothing, NothingChanged},
+    {"(none)", true, nullptr, Nothing, NothingChanged},
     {"&Close Project", true, nullptr, [](MainMenu&) { ScriptMessageBoxAnswer(IDNO); },
      [](MainMenu& t) {
          EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{szSaveBeforeClosing});
@@ -411,7 +436,7 @@ const CHOICE kChoices[] = {
          ResetPrinterSetup();
      }},
     {"About &Quorvel...", true, nullptr, CancelDialog, ShowedOnly<kDialogBox, kAbout>},
-    {"E&xit", true, nullptr, [](MainMenu&) { ScriptMessageBoxAnswer(IDNO); },
+    {"E&xit\tCtrl+Q", true, "Ctrl+Q", [](MainMenu&) { ScriptMessageBoxAnswer(IDNO); },
      [](MainMenu& t) {
          EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{szSaveBeforeClosing});
          EXPECT_FALSE(IsWindow(t.hMain));
@@ -618,7 +643,7 @@ TEST_F(MainMenu, EveryItemOfBothBarsIsChosenAbove) {
         for (const std::string& Line : Bar) {
             if (Line.rfind("  ", 0) != 0 || Line.back() == '-') continue;
             const std::string Text = Line.substr(Line.find_first_not_of(' '));
-            if (Text == "&Print....") continue;  // a pop-up
+            if (Text == "&Print...." || Text == "&Recent Projects") continue;  // pop-ups
             bool bFound = false;
             for (const CHOICE& c : kChoices) bFound |= c.bProject == bProject && Text == c.Item;
             EXPECT_TRUE(bFound) << Text;
@@ -628,10 +653,11 @@ TEST_F(MainMenu, EveryItemOfBothBarsIsChosenAbove) {
 
 // ---- Keys --------------------------------------------------------------------------------------
 
-// The key table stays loaded with no project open; every command it gives then does nothing.
+// The key table stays loaded with no project open; every command it gives then does nothing,
+// but Exit's, which needs no project (its row above checks it).
 TEST_F(MainMenu, KeysDoNothingWithNoProjectOpen) {
     for (const CHOICE& c : kChoices) {
-        if (c.Key == nullptr) continue;
+        if (c.Key == nullptr || c.Item == std::string("E&xit\tCtrl+Q")) continue;
         SCOPED_TRACE(c.Key);
         Press(c.Key);
         EXPECT_TRUE(ShownModals().empty());

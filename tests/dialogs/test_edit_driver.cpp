@@ -1,9 +1,11 @@
 // Edit Driver dialog: the fields of the driver in focus in millimetres, names, filters and
 // responses stored on OK, the range checks and refused entries keeping the dialog open, measured
 // responses loaded and unloaded on the scratch slot only, the preview drawn from the selected
-// response with its titles, and the scratch slot's allocation failing once for the whole run.
+// response with its titles clear of the scale labels at every size of an enlarged dialog, and
+// the scratch slot's allocation failing once for the whole run.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "engine/engine.h"
 #include "graphs/graphs.h"
 #include "model/model.h"
+#include "resources/control_ids.h"
 #include "resources/strings.h"
 #include "setup_dialogs_fixture.h"
 
@@ -439,21 +442,186 @@ TEST_F(EditDriver, EachPreviewButtonDrawsItsResponseAsTheFieldsStandWithTitles) 
         // The black band over the bottom 35 % of the 630 x 400 pixel client area comes first.
         EXPECT_EQ(Calls.front().op, "Rectangle");
         EXPECT_EQ(Calls.front().device, (std::vector<int>{0, 400, 630, 260}));
+        // Each title stands on its graph's top line; where the whole of it has no room beside
+        // the amplitude graph's scale it ends in an ellipsis.
         std::vector<std::string> Titles;
         for (const GDICALL& g : Calls)
-            if (g.op == "TextOut" && g.logical == std::vector<int>{128, 1000}) {
+            if (g.op == "TextOut" && g.textAlign == UINT(TA_CENTER | TA_BOTTOM)) {
                 Titles.push_back(g.text);
-                EXPECT_EQ(g.textAlign, UINT(TA_CENTER | TA_BOTTOM));
+                EXPECT_EQ(g.device[1], 275);
                 EXPECT_EQ(g.textColor, RGB(0, 255, 0));
             }
         const std::string Name = "Woofer 12 inch ";  // the first 15 characters of the field
-        EXPECT_EQ(Titles, (std::vector<std::string>{
-                              std::string(c.Kind) + " Amp. Response for Driver " + Name,
-                              std::string(c.Kind) + " Phase Response for Driver " + Name}));
+        const std::string Full[2] = {std::string(c.Kind) + " Amp. Response for Driver " + Name,
+                                     std::string(c.Kind) + " Phase Response for Driver " + Name};
+        ASSERT_EQ(Titles.size(), 2u);
+        for (int n = 0; n < 2; ++n) {
+            const std::string Ellipsis = "\xE2\x80\xA6";
+            const bool Cut = Titles[n].size() > Ellipsis.size() &&
+                             Titles[n].compare(Titles[n].size() - Ellipsis.size(),
+                                               Ellipsis.size(), Ellipsis) == 0;
+            const std::string Kept = Cut ? Titles[n].substr(0, Titles[n].size() - 3) : Titles[n];
+            EXPECT_EQ(Full[n].substr(0, Kept.size()), Kept) << Titles[n];
+            EXPECT_TRUE(Cut || Kept == Full[n]) << Titles[n];
+        }
         // The driver itself changes only on OK.
         EXPECT_EQ(DriverRecord(Driver).filtXOverLo.dwCutOffFreq, 50000u);
     }
     EXPECT_EQ(GdiLiveObjectCount(), LiveObjects) << "the preview deletes its brush";
+}
+
+// ---- An enlarged dialog ------------------------------------------------------------------------------
+
+// The pixels a recorded text covers, as TextOut places it: its width and height measured with
+// the dialog's font. The recording does not tell a font's ascent, so a text standing on its
+// baseline is taken to reach a whole height above and below it.
+struct CELL {
+    int left, top, right, bottom;
+};
+CELL TextCell(HWND hDlg, const GDICALL& g) {
+    const HDC hDC = GetDC(hDlg);
+    const DWORD Extent = GetTextExtent(hDC, g.text.c_str(), static_cast<int>(g.text.size()));
+    ReleaseDC(hDlg, hDC);
+    const int w = LOWORD(Extent), h = HIWORD(Extent), x = g.device[0], y = g.device[1];
+    const int left = (g.textAlign & TA_CENTER) == TA_CENTER ? x - w / 2
+                     : (g.textAlign & TA_RIGHT)             ? x - w
+                                                            : x;
+    if ((g.textAlign & TA_BASELINE) == TA_BASELINE) return {left, y - h, left + w, y + h};
+    if (g.textAlign & TA_BOTTOM) return {left, y - h, left + w, y};
+    return {left, y, left + w, y + h};
+}
+bool Overlap(const CELL& a, const CELL& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Resizes the dialog as the window system does when its frame is dragged (nothing is
+// invalidated) and lets it lay itself out.
+void Resize(HWND hDlg, int Width, int Height) {
+    RECT Frame{};
+    GetWindowRect(hDlg, &Frame);
+    MoveWindow(hDlg, Frame.left, Frame.top, Width, Height, FALSE);
+    PumpMessages();
+}
+
+// Where the preview's strokes lie, in pixels.
+CELL StrokeBounds(const std::vector<GDICALL>& Calls) {
+    CELL b{32767, 32767, -32768, -32768};
+    for (const GDICALL& c : Calls)
+        if ((c.op == "MoveTo" || c.op == "LineTo") && c.device.size() >= 2) {
+            b.left = std::min(b.left, c.device[0]);
+            b.right = std::max(b.right, c.device[0]);
+            b.top = std::min(b.top, c.device[1]);
+            b.bottom = std::max(b.bottom, c.device[1]);
+        }
+    return b;
+}
+
+TEST_F(EditDriver, AnEnlargedDialogGrowsItsPreviewAndNoTitleRunsIntoAScaleLabel) {
+    const struct {
+        int Width, Height;
+    } Sizes[] = {{630, 400}, {700, 420}, {800, 520}, {1100, 700}, {1600, 1000}};
+    // The title shows at most the field's first 15 characters.
+    const char* const Names[] = {"", "Woofer6.5", "WWWWWWWWWWWWWWW",
+                                 "Tiefton\xC3\xA4\xC3\xB6\xC3\xBC"};
+    AddDriver();
+    CELL OwnSize{};
+    for (const auto& Size : Sizes)
+        for (const char* Name : Names) {
+            SCOPED_TRACE(std::to_string(Size.Width) + " x " + std::to_string(Size.Height) + " " +
+                         Name);
+            std::vector<GDICALL> Calls;
+            RECT Client{};
+            std::vector<CELL> Cells;
+            std::vector<std::string> Texts;
+            Edit([&](HWND h) {
+                ScriptSetText(h, 100, Name);
+                ScriptSetText(h, 121, "2000");  // an XOver low-pass, so that the scale spans 50 dB
+                Resize(h, Size.Width, Size.Height);
+                GetClientRect(h, &Client);
+                StartGdiWindowRecording(h);
+                ScriptClick(h, 182);
+                Calls = GdiWindowRecording(h);
+                StopGdiWindowRecording(h);
+                for (const GDICALL& g : Calls)
+                    if (g.op == "TextOut") {
+                        Cells.push_back(TextCell(h, g));
+                        Texts.push_back(g.text);
+                    }
+                ScriptClick(h, IDCANCELBUTTON);
+            });
+            EXPECT_EQ(Client.right, Size.Width);
+            EXPECT_EQ(Client.bottom, Size.Height);
+            ASSERT_FALSE(Calls.empty());
+            EXPECT_EQ(Calls.front().device, (std::vector<int>{0, Size.Height, Size.Width, 260}));
+            // The graphs fill the band under the controls and grow with the dialog.
+            const CELL Strokes = StrokeBounds(Calls);
+            EXPECT_GE(Strokes.left, 0);
+            EXPECT_LT(Strokes.right, Size.Width);
+            EXPECT_GE(Strokes.top, 260);
+            EXPECT_LT(Strokes.bottom, Size.Height);
+            if (Size.Width == 630) OwnSize = Strokes;
+            if (Size.Width > 630) {
+                EXPECT_GT(Strokes.right - Strokes.left, OwnSize.right - OwnSize.left);
+                EXPECT_GT(Strokes.bottom - Strokes.top, OwnSize.bottom - OwnSize.top);
+            }
+            int nTitles = 0;
+            for (size_t t = 0; t < Texts.size(); ++t) {
+                if (Texts[t].rfind("Total ", 0) != 0) continue;  // the two titles
+                ++nTitles;
+                const CELL& c = Cells[t];
+                EXPECT_GE(c.left, 0) << Texts[t];
+                EXPECT_LE(c.right, Size.Width) << Texts[t];
+                EXPECT_GE(c.top, 256) << Texts[t] << ": over the controls";
+                for (size_t o = 0; o < Texts.size(); ++o)
+                    if (o != t)
+                        EXPECT_FALSE(Overlap(c, Cells[o]))
+                            << "\"" << Texts[t] << "\" [" << c.left << ", " << c.right
+                            << "] runs into \"" << Texts[o] << "\" [" << Cells[o].left << ", "
+                            << Cells[o].right << "]";
+            }
+            EXPECT_EQ(nTitles, 2);
+        }
+}
+
+TEST_F(EditDriver, ResizingDrawsThePreviewOnShowAgainAndNeverGoesBelowTheDialogsOwnSize) {
+    AddDriver();
+    Edit([&](HWND h) {
+        // Before any preview the band is black to the new corner.
+        Resize(h, 760, 480);
+        RECT Band{}, Frame{};
+        GetWindowRect(GetDlgItem(h, IDC_PREVIEWBAND), &Band);
+        GetWindowRect(h, &Frame);
+        EXPECT_EQ(Band.right - Band.left, 760);
+        EXPECT_EQ(Band.bottom - Band.top, 480 - 256);
+        EXPECT_EQ(GetWindowImage(h).at(759, 479), RGB(0, 0, 0));
+
+        ScriptClick(h, 181);
+        StartGdiWindowRecording(h);
+        Resize(h, 900, 600);
+        std::vector<GDICALL> Calls = GdiWindowRecording(h);
+        ASSERT_FALSE(Calls.empty());
+        EXPECT_EQ(Calls.front().device, (std::vector<int>{0, 600, 900, 260}));
+        int Titles = 0;
+        for (const GDICALL& g : Calls) Titles += g.op == "TextOut" && g.text.rfind("Driver ", 0) == 0;
+        EXPECT_EQ(Titles, 2) << "the driver response again";
+
+        // A field that does not read leaves the band black and shows nothing.
+        ScriptSetText(h, 101, "far");
+        StopGdiWindowRecording(h);
+        StartGdiWindowRecording(h);
+        Resize(h, 1000, 640);
+        for (const GDICALL& g : GdiWindowRecording(h)) EXPECT_NE(g.op, "TextOut");
+        StopGdiWindowRecording(h);
+        EXPECT_EQ(GetWindowImage(h).at(999, 639), RGB(0, 0, 0));
+
+        Resize(h, 300, 200);
+        RECT Client{};
+        GetClientRect(h, &Client);
+        EXPECT_EQ(Client.right, 630);
+        EXPECT_EQ(Client.bottom, 400);
+        ScriptClick(h, IDCANCELBUTTON);
+    });
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(EditDriver, APreviewOfABadComputedGroupShowsItsMessageAndDrawsNothing) {

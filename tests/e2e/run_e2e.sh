@@ -7,12 +7,22 @@
 # of each writes the project. Screenshots taken with ImageMagick are checked for the logo, for
 # curves in the plotting area and for the project's panes; they are kept in the output folder
 # for anyone to look at. Nothing waits a fixed time: every step polls for what it waits for.
+# With --wm the same run goes under the Openbox window manager (window_manager.sh), with its
+# own checks of title bars, moves, dialog placement and focus, and nothing helps the keyboard
+# back to the main window when a dialog closes: the window manager must do it.
 #
-# Usage: run_e2e.sh <path to quorvel> [output folder]
-# Exit status 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or ImageMagick).
+# Usage: run_e2e.sh [--wm] <path to quorvel> [output folder]
+# Exit status 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or ImageMagick; with --wm no
+# openbox, xprop or xwininfo). A failure names its check and leaves a screenshot of the moment.
 set -u
 
-QUORVEL=${1:?usage: run_e2e.sh <path to quorvel> [output folder]}
+E2E_DIR=$(cd "$(dirname "$0")" && pwd)
+WM=""
+if [ "${1:-}" = "--wm" ]; then
+    WM=openbox
+    shift
+fi
+QUORVEL=${1:?usage: run_e2e.sh [--wm] <path to quorvel> [output folder]}
 OUT=${2:-$(mktemp -d /tmp/quorvel-e2e.XXXXXX)}
 SCREEN_W=1280
 SCREEN_H=1024
@@ -23,6 +33,7 @@ for tool in Xvfb xdotool import convert; do
         exit 77
     fi
 done
+[ -n "$WM" ] && . "$E2E_DIR/window_manager.sh"
 [ -x "$QUORVEL" ] || { echo "FAIL: $QUORVEL is not an executable"; exit 1; }
 
 mkdir -p "$OUT"
@@ -31,15 +42,19 @@ rm -f "$PROJECT"
 export XDG_RUNTIME_DIR="$OUT/runtime"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-# The program's own settings (Live Update) go to a folder of this run, never the user's home.
+# The program's own settings (Live Update) go to a folder of this run, never the user's home;
+# emptied first, so what an earlier run left (a window's place) cannot change this one.
 export XDG_CONFIG_HOME="$OUT/config"
+rm -rf "$XDG_CONFIG_HOME"
 mkdir -p "$XDG_CONFIG_HOME"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 XVFB_PID=""
 APP_PID=""
+WM_PID=""
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
 }
@@ -51,11 +66,16 @@ XVFB_PID=$!
 read -r -t 20 DISPLAYNUM <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$DISPLAYNUM"
 
-FAILURES=0
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
-pass() { echo "ok: $*"; }
-
 shot() { import -window root "$OUT/$1.png" 2>>"$OUT/import.log"; }
+
+FAILURES=0
+rm -f "$OUT"/failure-*.png
+fail() {
+    FAILURES=$((FAILURES + 1))
+    shot "failure-$FAILURES"
+    echo "FAIL: $* (screen: $OUT/failure-$FAILURES.png)"
+}
+pass() { echo "ok: $*"; }
 
 # Pixels other than the black background in a rectangle of a screenshot.
 count_drawn() {  # file x y w h
@@ -130,8 +150,21 @@ start_program() {
     poll 10 still
 }
 
-# With no window manager nobody gives the keyboard back when a dialog closes.
-focus_main() { timeout 5 xdotool windowfocus --sync "$MAIN" 2>/dev/null; }
+# With no window manager nobody gives the keyboard back when a dialog closes. With one, the
+# window manager must have given it back by itself.
+focus_main() {
+    if [ -n "$WM" ] && ! poll 5 has_keyboard "$MAIN"; then
+        fail "line ${BASH_LINENO[0]}: the keyboard is with $(describe_window "$(active_window)"), not the main window"
+    fi
+    timeout 5 xdotool windowfocus --sync "$MAIN" 2>/dev/null
+}
+# The same for a dialog that has just opened.
+focus_dialog() {  # dialog what
+    if [ -n "$WM" ] && ! poll 5 has_keyboard "$1"; then
+        fail "$2: the keyboard is with $(describe_window "$(active_window)"), not the dialog"
+    fi
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
+}
 
 # Opens a menu with its Alt key and chooses an item by its letter.
 menu() {  # alt+letter letter
@@ -199,7 +232,7 @@ expect_dialog_key() {  # keys caption what
     local dlg
     key "$1"
     if dlg=$(wait_window "$2" 10); then
-        timeout 5 xdotool windowfocus --sync "$dlg" 2>/dev/null
+        focus_dialog "$dlg" "$3: $2"
         poll 10 still
         key Escape
         poll 10 no_window "$2" || fail "$3: Escape did not close \"$2\""
@@ -211,10 +244,12 @@ expect_dialog_key() {  # keys caption what
 }
 
 # ---- First run: a new project with one driver, three graphs, saved --------------------------------
+[ -n "$WM" ] && start_window_manager
 start_program
 shot 01-logo
 logo=$(count_colour "$OUT/01-logo.png" $((SCREEN_W / 2 - 150)) $((SCREEN_H / 2 - 200)) 300 400 "$WHITE")
 [ "$logo" -gt 2000 ] && pass "the logo shows ($logo white pixels)" || fail "no logo before a project ($logo)"
+[ -n "$WM" ] && wm_check_main_window
 
 menu alt+f n
 poll 10 differs "$OUT/01-logo.png" && poll 10 still
@@ -222,10 +257,11 @@ shot 02-new-project
 panes=$(count_colour "$OUT/02-new-project.png" 0 $((SCREEN_H * 3 / 4)) $SCREEN_W $((SCREEN_H / 5)) "rgb(128,128,128)")
 [ "$panes" -gt 5000 ] && pass "New Project shows the driver list" || fail "no driver list after New Project ($panes)"
 pane_geometry "$OUT/02-new-project.png" || { fail "no Overlays pane on the screen"; exit 1; }
+[ -n "$WM" ] && wm_check_panes
 
 key ctrl+n
 if DLG=$(wait_window "Edit Driver" 10); then
-    timeout 5 xdotool windowfocus --sync "$DLG" 2>/dev/null
+    focus_dialog "$DLG" "Create New Driver: Edit Driver"
     poll 10 still
     shot 03-edit-driver
     key Return
@@ -287,7 +323,7 @@ save_as() {  # path
     key ctrl+s
     if dlg=$(wait_window ".*[Ss]ave.*" 10); then
         name=$(xdotool getwindowname "$dlg" 2>/dev/null)
-        timeout 5 xdotool windowfocus --sync "$dlg" 2>/dev/null
+        focus_dialog "$dlg" "Save's file dialog"
         poll 10 still
         xdotool type --delay 15 "$1"
         key Return
@@ -381,7 +417,7 @@ start_program
 menu alt+f o
 if DLG=$(wait_window ".*[Oo]pen.*" 10); then
     DLG_NAME=$(xdotool getwindowname "$DLG" 2>/dev/null)
-    timeout 5 xdotool windowfocus --sync "$DLG" 2>/dev/null
+    focus_dialog "$DLG" "Open Project's file dialog"
     poll 10 still
     xdotool type --delay 15 "$PROJECT"
     key Return

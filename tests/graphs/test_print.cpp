@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "graphs/graphs.h"
+#include "platform/commdlg.h"
 #include "graphs_fixture.h"
 
 namespace {
@@ -223,9 +224,14 @@ TEST_F(Printing, AJobThatDoesNotStartGives400AndFreesTheSurface) {
     ScriptPrinterSetup([](void*) {}, IDOK);
     ScriptPrintToFile("");  // the user cancels the file choice
     EXPECT_EQ(GraphDirProc(hMain, 2, 1), ERR_PRINTERDC);
+    char szFolder[1024];
+    EXPECT_FALSE(GetLastFileFolder("pdf", szFolder, sizeof szFolder));
     ScriptPrintToFile((dir / "after.pdf").string());
     EXPECT_EQ(GraphDirProc(hMain, 2, 1), 0);
     EXPECT_TRUE(fs::exists(dir / "after.pdf"));
+    // The next Print to File opens where this PDF went.
+    ASSERT_TRUE(GetLastFileFolder("pdf", szFolder, sizeof szFolder));
+    EXPECT_EQ(fs::path(szFolder), fs::weakly_canonical(dir));
 }
 
 TEST_F(Printing, OneSurfaceAtATime) {

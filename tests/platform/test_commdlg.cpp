@@ -1,16 +1,20 @@
 // The open and save file dialogs through the scripted user: default extensions, must-exist
-// refusals, cancel and extended errors, buffers too small for the path or the file title.
+// refusals, cancel and extended errors, buffers too small for the path or the file title; and
+// the folder each kind of file was last chosen in.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
 
+#include "files/text_rules.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
+#include "platform/settings_file.h"
 #include "platform/windows.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +166,99 @@ TEST_F(FileDialogs, PathTooLongIsRefusedAndALongFileTitleIsCutToFit) {
     ASSERT_TRUE(GetOpenFileName(&resp.ofn));
     EXPECT_STREQ(resp.title, "resp.dat");
     EXPECT_EQ(std::string(resp.name), At("resp.dat"));
+}
+
+// ---- The folder of each kind of file --------------------------------------------------------------
+
+// A file step as the program's file operations run theirs, for one kind of file.
+ERR RunStep(const char* kind, BOOL save, const char* title, const char* filter, const char* defExt,
+            char* name) {
+    const FILEDIALOGSETUP setup = {save, title, filter, "*.*", defExt, kind};
+    return RunFileDialogStep(0, setup, name, nullptr, 0);
+}
+
+std::string SettingsText() {
+    std::ifstream in(GetUserSettingsPath());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FileDialogs, EachKindOfFileOpensWhereAFileOfItsKindWasLastChosen) {
+    const std::string cwd = fs::current_path().string();
+    const std::string drivers = At("drivers"), graphs = At("graphs");
+    fs::create_directories(drivers);
+    fs::create_directories(graphs);
+    std::ofstream(drivers + "/woofer.drv") << "x\n";
+    char name[FILENAMECHARS];
+
+    // At first each kind opens where the program has always opened it.
+    ScriptFileDialogPath(drivers + "/woofer.drv");
+    ASSERT_EQ(RunStep("driver", FALSE, "Import Driver", kDriverFilter, "drv", name), 0);
+    EXPECT_EQ(GetFileDialogFolderForTest(), cwd);
+    // Then the driver dialogs open in the drivers' folder, where a typed name is looked for;
+    // another kind still opens where it did.
+    ScriptFileDialogPath("woofer");
+    ASSERT_EQ(RunStep("driver", TRUE, "Export Driver", kDriverFilter, "drv", name), 0);
+    EXPECT_EQ(GetFileDialogFolderForTest(), drivers);
+    EXPECT_EQ(std::string(name), drivers + "/woofer.drv");
+    ScriptFileDialogPath(graphs + "/curve");
+    ASSERT_EQ(RunStep("graph", TRUE, "Export Graph", kGraphFilter, "grf", name), 0);
+    EXPECT_EQ(GetFileDialogFolderForTest(), cwd);
+    // A cancelled dialog changes nothing.
+    ScriptFileDialogCancel();
+    EXPECT_EQ(RunStep("graph", FALSE, "Import Graph", kGraphFilter, "grf", name), ERR_CANCELLED);
+    EXPECT_EQ(GetFileDialogFolderForTest(), graphs);
+
+    // One line a kind in the settings file, read again as at the next start.
+    const std::string text = SettingsText();
+    EXPECT_NE(text.find("last-folder-driver: " + drivers + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("last-folder-graph: " + graphs + "\n"), std::string::npos) << text;
+    ReloadUserSettingsForTest();
+    char folder[512];
+    ASSERT_TRUE(GetLastFileFolder("driver", folder, sizeof folder));
+    EXPECT_EQ(std::string(folder), drivers);
+    ASSERT_TRUE(GetLastFileFolder("graph", folder, sizeof folder));
+    EXPECT_EQ(std::string(folder), graphs);
+    EXPECT_FALSE(GetLastFileFolder("project", folder, sizeof folder));
+    EXPECT_STREQ(folder, "");
+}
+
+TEST_F(FileDialogs, AFolderThatIsGoneOrCannotBeUsedOpensWhereTheDialogAlwaysDid) {
+    const std::string cwd = fs::current_path().string();
+    const std::string gone = At("gone");
+    fs::create_directories(gone);
+    ASSERT_TRUE(RememberFileFolder("response", (gone + "/resp.dat").c_str()));
+    fs::remove(gone);
+    char folder[512] = "x";
+    EXPECT_FALSE(GetLastFileFolder("response", folder, sizeof folder));
+    EXPECT_STREQ(folder, "");
+    char name[FILENAMECHARS];
+    ScriptFileDialogPath(At("resp.dat"));
+    ASSERT_EQ(RunStep("response", FALSE, "Import Response File", kResponseFilter, nullptr, name), 0);
+    EXPECT_EQ(GetFileDialogFolderForTest(), cwd);
+    EXPECT_EQ(std::string(name), At("resp.dat"));
+
+    const std::string kept = dir.string(), file = At("resp.dat");
+    const struct {
+        const char* value;  // as found in the settings file
+        int buffer;
+        bool used;
+    } cases[] = {
+        {kept.c_str(), 512, true},
+        {kept.c_str(), static_cast<int>(kept.size()), false},  // no room for the 0: never cut
+        {"relative/folder", 512, false},                       // not a full path
+        {file.c_str(), 512, false},                            // a file, not a folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(SetUserSetting("last-folder-project", c.value));
+        std::string buffer(static_cast<size_t>(c.buffer), 'x');
+        EXPECT_EQ(GetLastFileFolder("project", buffer.data(), c.buffer), c.used ? TRUE : FALSE);
+        EXPECT_EQ(std::string(buffer.c_str()), c.used ? kept : std::string());
+    }
+    // A kind is a word: anything else is neither kept nor looked up.
+    EXPECT_FALSE(RememberFileFolder("last folder", At("resp.dat").c_str()));
+    EXPECT_FALSE(GetLastFileFolder("", folder, sizeof folder));
+    EXPECT_FALSE(RememberFileFolder("driver", "resp.dat")) << "only a full path";
 }
 
 }  // namespace

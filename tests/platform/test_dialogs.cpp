@@ -1,13 +1,18 @@
 // Modal dialogs from templates, driven by the scripted user: controls made in template order,
 // WM_INITDIALOG, the dialog procedure's own radio handling, EN_CHANGE, drop-down lists, the
-// owner disabled while the dialog runs, Enter and Escape, unscripted and nested dialogs, and
-// scripted dialogs among ones that run for real.
+// owner disabled while the dialog runs, Enter and Escape, unscripted and nested dialogs,
+// scripted dialogs among ones that run for real, and where every kind of modal opens.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
 #include "platform/windows.h"
@@ -311,6 +316,73 @@ TEST_F(Dialogs, FailedCheckInAScriptedDialogReachesTheTestAndFreesTheOwner) {
     SetAssertHandler(nullptr);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_FALSE(IsWindow(dialog));
+}
+
+using qvp::FindWindowObj;
+using qvp::OwnerWidget;
+
+// Where each kind of modal opens: its frame on the screen, taken while it is showing.
+struct PLACED {
+    QRect dialog, box, file;
+};
+PLACED OpenEachModal(HWND owner) {
+    PLACED at;
+    ScriptDialog([&](HWND d) {
+        at.dialog = FindWindowObj(d)->frame->frameGeometry();
+        ScriptClick(d, 241);
+    });
+    DialogBox(PLATFORM_HINSTANCE, "CtlTestDlg", owner, TestProc);
+    ScriptRealModal([&](HWND) {
+        at.box = QApplication::activeModalWidget()->frameGeometry();
+        SimulateModalButton(IDOK);
+    });
+    MessageBox(owner, "Where am I?", "Placement", MB_OK);
+    char name[128] = "*.drv";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof(OPENFILENAME);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = "Driver Files (*.drv)\0*.drv\0";
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = sizeof name;
+    ofn.lpstrTitle = "Import Driver";
+    ScriptRealModal([&](HWND) {
+        at.file = QApplication::activeModalWidget()->frameGeometry();
+        SimulateModalKey(VK_ESCAPE);
+    });
+    GetOpenFileName(&ofn);
+    return at;
+}
+
+TEST_F(Dialogs, EveryModalOpensCentredOnItsOwnerAndStaysOnTheOwnersScreen) {
+    const QRect screen = OwnerWidget(owner)->screen()->availableGeometry();
+    // Owners: well inside the screen, and hanging over its lower right corner.
+    const QPoint Corners[] = {screen.topLeft() + QPoint(40, 30),
+                              screen.bottomRight() - QPoint(200, 150)};
+    for (const QPoint& corner : Corners) {
+        SCOPED_TRACE(std::to_string(corner.x()) + ", " + std::to_string(corner.y()));
+        MoveWindow(owner, corner.x(), corner.y(), 640, 480, TRUE);
+        const QRect around = OwnerWidget(owner)->frameGeometry();
+        const PLACED at = OpenEachModal(owner);
+        for (const QRect& r : {at.dialog, at.box, at.file}) {
+            ASSERT_FALSE(r.isEmpty());
+            EXPECT_TRUE(screen.contains(r))
+                << r.x() << ", " << r.y() << " " << r.width() << " x " << r.height();
+            if (screen.contains(around)) {
+                EXPECT_LE(std::abs(r.center().x() - around.center().x()), 1);
+                EXPECT_LE(std::abs(r.center().y() - around.center().y()), 1);
+            }
+        }
+    }
+    // A box without an owner opens on the program's main window (here the only window).
+    MoveWindow(owner, screen.x() + 40, screen.y() + 30, 640, 480, TRUE);
+    QRect box;
+    ScriptRealModal([&](HWND) {
+        box = QApplication::activeModalWidget()->frameGeometry();
+        SimulateModalButton(IDOK);
+    });
+    MessageBox(0, "Where am I?", "Placement", MB_OK);
+    EXPECT_LE(std::abs(box.center().x() - OwnerWidget(owner)->frameGeometry().center().x()), 1);
+    EXPECT_LE(std::abs(box.center().y() - OwnerWidget(owner)->frameGeometry().center().y()), 1);
 }
 
 TEST_F(Dialogs, DialogUnitsAreTwoPixels) {

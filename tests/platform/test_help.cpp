@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
@@ -12,6 +15,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/seams.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -90,6 +94,94 @@ TEST_F(HelpTest, QuitClosesTheWindowAndUnknownCommandsFail) {
     // Opens again after a quit.
     EXPECT_TRUE(WinHelp(0, "QUORVEL.HLP", HELP_INDEX, 0));
     EXPECT_EQ(HelpWindows().size(), 1);
+}
+
+LRESULT OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// A main window of the given place on the screen, with the program's menu bar.
+class HelpPlaceTest : public HelpTest {
+protected:
+    void SetUp() override {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = OwnerProc;
+        wc.hInstance = PLATFORM_HINSTANCE;
+        wc.lpszClassName = "HelpOwner";
+        ASSERT_NE(RegisterClass(&wc), 0);
+        Screen = QGuiApplication::primaryScreen()->availableGeometry();
+        if (Screen.width() < 800 || Screen.height() < 560) GTEST_SKIP() << "a screen too small";
+    }
+    HWND Owner(int x, int width, bool bMenu) {
+        const HMENU hMenu = bMenu ? LoadMenu(PLATFORM_HINSTANCE, "MainWndClosedPrjMenu") : 0;
+        const HWND h = CreateWindow("HelpOwner", "Owner", WS_OVERLAPPEDWINDOW, x, Screen.top(), width,
+                                    Screen.height() * 2 / 3, 0, hMenu, PLATFORM_HINSTANCE, nullptr);
+        ShowWindow(h, SW_SHOWNORMAL);
+        return h;
+    }
+    static QWidget* Frame(HWND h) { return qvp::FindWindowObj(h)->frame.data(); }
+    QRect Screen;
+};
+
+// Right of the main window where the screen has room, else left, else against the screen's
+// edge that covers less of it, below its menu bar; a help window already open stays put.
+TEST_F(HelpPlaceTest, OpensBesideTheMainWindowAndNeverOverItsMenuBar) {
+    const int W = Screen.width();
+    const struct {
+        const char* What;
+        int x, width;
+        bool bMenu;
+    } Cases[] = {
+        {"room on the right", Screen.left(), W - 700, false},
+        {"room on the left only", Screen.left() + 700, W - 700, false},
+        {"no room, more of it on the right", Screen.left() + W / 10, W - W / 5, true},
+        {"no room, more of it on the left", Screen.left() + W / 10, W - W / 10, true},
+        {"the whole screen", Screen.left(), W, true},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.What);
+        const HWND hOwner = Owner(c.x, c.width, c.bMenu);
+        ASSERT_TRUE(WinHelp(hOwner, "QUORVEL.HLP", HELP_INDEX, 0));
+        ASSERT_EQ(HelpWindows().size(), 1);
+        const QRect Help = HelpWindows()[0]->frameGeometry(), Main = Frame(hOwner)->frameGeometry();
+        EXPECT_TRUE(Screen.contains(Help));
+        auto* Bar = qobject_cast<QMainWindow*>(Frame(hOwner))->menuWidget();
+        if (c.bMenu) {
+            ASSERT_NE(Bar, nullptr);
+            EXPECT_FALSE(Help.intersects(QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size())));
+        }
+        if (std::string(c.What) == "room on the right") {
+            EXPECT_EQ(Help.left(), Main.right() + 1);
+            EXPECT_EQ(Help.top(), Main.top());
+        } else if (std::string(c.What) == "room on the left only") {
+            EXPECT_EQ(Help.right(), Main.left() - 1);
+        } else if (std::string(c.What) == "no room, more of it on the left") {
+            EXPECT_EQ(Help.left(), Screen.left()) << "the left edge covers less";
+        } else {
+            EXPECT_EQ(Help.right(), Screen.right());
+        }
+        // Asked again while open, it stays where it is (and where the user may have moved it).
+        MoveWindow(hOwner, Screen.left() + 5, Screen.top() + 5, 200, 200, TRUE);
+        ASSERT_TRUE(WinHelp(hOwner, "QUORVEL.HLP", HELP_HELPONHELP, 0));
+        EXPECT_EQ(HelpWindows()[0]->frameGeometry(), Help);
+        WinHelp(hOwner, "QUORVEL.HLP", HELP_QUIT, 0);
+        DestroyWindow(hOwner);
+    }
+}
+
+// Esc closes the guide wherever the keyboard is in it; the next Help command opens it again.
+TEST_F(HelpTest, EscClosesTheWindow) {
+    ASSERT_TRUE(WinHelp(0, "QUORVEL.HLP", HELP_INDEX, 0));
+    ASSERT_NE(Browser(), nullptr);
+    QWidget* Window = HelpWindows()[0];
+    for (QWidget* Target : {static_cast<QWidget*>(Browser()), Window}) {
+        ASSERT_TRUE(WinHelp(0, "QUORVEL.HLP", HELP_INDEX, 0));
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(Target, &Press);
+        EXPECT_TRUE(HelpWindows().isEmpty());
+    }
+    QKeyEvent Other(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+    ASSERT_TRUE(WinHelp(0, "QUORVEL.HLP", HELP_INDEX, 0));
+    QApplication::sendEvent(Browser(), &Other);
+    EXPECT_EQ(HelpWindows().size(), 1) << "only Esc itself";
 }
 
 }  // namespace

@@ -202,6 +202,44 @@ TEST_F(MenuTest, SetMenuSwapsBarsAndTheDetachedMenuKeepsItsState) {
     DestroyMenu(menu);
 }
 
+// Items put in, changed and taken out by command, inside pop-ups: the bar shows each change at
+// once, the other items keep their views and states, and what cannot be found is refused.
+TEST_F(MenuTest, InsertModifyAndDeleteByCommandInsidePopups) {
+    QAction* save = Action("&Save\tCtrl+S");
+    ASSERT_TRUE(InsertMenu(menu, 41, MF_BYCOMMAND | MF_GRAYED, 42, "Print &Overlays"));
+    ASSERT_TRUE(InsertMenu(menu, 41, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr));
+    ASSERT_TRUE(ModifyMenu(menu, 40, MF_BYCOMMAND | MF_STRING, 43, "Print && &Graph"));
+    QStringList texts;
+    for (QAction* a : Action("&Print....")->menu()->actions())
+        texts << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(texts, QStringList({"Print && &Graph", "Print &Overlays", "-", "Print &Driver Data"}));
+    EXPECT_FALSE(Action("Print &Overlays")->isEnabled());
+    EXPECT_EQ(Action("&Save\tCtrl+S"), save) << "only the changed pop-up is built again";
+
+    char text[64];
+    EXPECT_EQ(GetMenuString(menu, 43, text, sizeof text, MF_BYCOMMAND), 15);
+    EXPECT_STREQ(text, "Print && &Graph");
+    EXPECT_EQ(GetMenuString(menu, 43, text, 6, MF_BYCOMMAND), 5);
+    EXPECT_STREQ(text, "Print");
+    EXPECT_EQ(GetMenuState(menu, 40, MF_BYCOMMAND), UINT(-1)) << "the id changed with it";
+    Action("Print && &Graph")->trigger();
+    PumpMessages();
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(g_commands[0].wParam, 43u);
+
+    EXPECT_TRUE(DeleteMenu(menu, 42, MF_BYCOMMAND));
+    EXPECT_EQ(Action("Print &Overlays"), nullptr);
+    EXPECT_EQ(GetMenuState(menu, 0, MF_BYPOSITION), UINT(MF_POPUP | (6 << 8)));
+
+    EXPECT_FALSE(DeleteMenu(menu, 42, MF_BYCOMMAND)) << "gone already";
+    EXPECT_FALSE(InsertMenu(menu, 99, MF_BYCOMMAND, 5, "x"));
+    EXPECT_FALSE(InsertMenu(menu, 1, MF_BYPOSITION, 5, "x"));
+    EXPECT_FALSE(ModifyMenu(menu, 4, MF_BYCOMMAND | MF_POPUP, 5, "x"));
+    EXPECT_FALSE(DeleteMenu(0, 4, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuString(menu, 99, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, "");
+}
+
 TEST(Menus, LoadMenuRejectsUnknownNamesAndSurvivesAnUnendedTemplate) {
     static bool registered = false;
     if (!registered) RegisterResources(&kTable);
