@@ -642,7 +642,14 @@ HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, in
             frame->setCentralWidget(client);
             w->frame = frame;
             w->client = client;
-            if (wc.hIcon) frame->setWindowIcon(QIcon(IconPixmap(wc.hIcon)));
+            if (wc.hIcon) {
+                // Both sizes, so a high-density title bar or task bar picks the sharp one.
+                const QPixmap plain = IconPixmap(wc.hIcon);
+                const QPixmap sharp = IconPixmapAt(wc.hIcon, 2.0);
+                QIcon icon(plain);
+                if (sharp.size() != plain.size()) icon.addPixmap(sharp);
+                frame->setWindowIcon(icon);
+            }
             HMENU menu = hMenu;
             if (!menu && !cls->second.menuName.empty())
                 menu = LoadMenu(hInstance, cls->second.menuName.c_str());
