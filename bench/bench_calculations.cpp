@@ -1,7 +1,8 @@
 // Benchmarks of the three calculations at the largest workload a project allows: eight drivers
 // switched on; the frequency response averaged over -90..90 degrees (37 angles); one averaged
 // polar curve over the whole band (118 steps) and eight of them; the directivity at high
-// resolution (91 angles). Each runs on one thread and on all of the machine's. The same
+// resolution (91 angles). Each runs on one thread and on all of the machine's, on the widest
+// vector units the processor has; the two heaviest also on AVX2 and the plain code. The same
 // workloads with the baffle's edge diffraction follow, the array moved onto a 0.5 m x 1 m
 // baffle. Runs without a display and without a window: the drivers' on/off states are the
 // model's, and the calculations report their progress to the null host.
@@ -86,10 +87,12 @@ void RunCalculation(benchmark::State& state, ERR (*Calc)(), int64_t PistonEvalua
     state.counters["per_calc"] = static_cast<double>(PistonEvaluations);
 }
 
-// Every calculation on one thread (one core, as the goals count) and on all of the machine's;
-// wall-clock time, since the work is spread over threads.
+// Every calculation on one thread (one core, as the goals count), on eight (the machine the
+// all-cores goals name) where there are more, and on all of the machine's; wall-clock time,
+// since the work is spread over threads.
 void OneAndAllThreads(benchmark::internal::Benchmark* b) {
     b->ArgName("threads")->Arg(1);
+    if (GetEngineMachineThreads() > 8) b->Arg(8);
     if (GetEngineMachineThreads() > 1) b->Arg(GetEngineMachineThreads());
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -137,6 +140,22 @@ void BM_CalcDirectivityHighResolution(benchmark::State& state) {
     RunCalculation(state, CalcDirectivity, DirectivityAngles * Drivers * FREQDIVISIONS);
 }
 BENCHMARK(BM_CalcDirectivityHighResolution)->Apply(OneAndAllThreads);
+
+// The two heaviest again on AVX2 alone, as on a processor without AVX-512 (the widest there is
+// where it lacks AVX2 too).
+void BM_Avx2CalcCurPolarDataWholeBandEightCurves(benchmark::State& state) {
+    SetEngineVectorLanes(4);
+    BM_CalcCurPolarDataWholeBandEightCurves(state);
+    SetEngineVectorUnits(true);
+}
+BENCHMARK(BM_Avx2CalcCurPolarDataWholeBandEightCurves)->Apply(OneAndAllThreads);
+
+void BM_Avx2CalcDirectivityHighResolution(benchmark::State& state) {
+    SetEngineVectorLanes(4);
+    BM_CalcDirectivityHighResolution(state);
+    SetEngineVectorUnits(true);
+}
+BENCHMARK(BM_Avx2CalcDirectivityHighResolution)->Apply(OneAndAllThreads);
 
 // The two heaviest again with the engine's plain code, as on a processor without AVX2 and FMA.
 void BM_PlainCodeCalcCurPolarDataWholeBandEightCurves(benchmark::State& state) {

@@ -52,6 +52,34 @@ void BM_CalcPistonPressuresOverTheGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcPistonPressuresOverTheGrid)->Arg(25)->Arg(110);
 
+// The calculations' inner loop itself: the same pressures times a response, added to sums, on
+// the widest vector units (second argument 8), AVX2 (4) or the plain code (1).
+void BM_CalcPistonPressureSumsOverTheGrid(benchmark::State& state) {
+    const POSITION driver{0.1f, 0.3f, 0.0f, 2};
+    const POSITION mic = CalcMicPosition(35.0f, 5.0f, 2.0f, 0.25f, 0.5f);
+    const float a = static_cast<float>(state.range(0)) / 1000.0f;
+    const PISTONPATH path =
+        CalcPistonPath(GetDistancer(driver, mic), GetAngleTheta(driver, mic), a, 88.0f, 0.0f);
+    float k[FREQDIVISIONS];
+    double re[FREQDIVISIONS], im[FREQDIVISIONS], sumre[FREQDIVISIONS] = {}, sumim[FREQDIVISIONS] = {};
+    for (DWORD bin = 0; bin < FREQDIVISIONS; ++bin) {
+        k[bin] = CalcWaveNumber(static_cast<DWORD>(GetBinFreq(bin)));
+        re[bin] = 0.5 + bin * 0.001;
+        im[bin] = -0.25;
+    }
+    SetEngineVectorLanes(static_cast<UINT>(state.range(1)));
+    for (auto _ : state) {
+        CalcPistonPressureSums(&path, k, FREQDIVISIONS, re, im, 0.0, sumre, sumim);
+        benchmark::DoNotOptimize(sumre);
+        benchmark::ClobberMemory();
+    }
+    SetEngineVectorUnits(true);
+    state.counters["per_piston"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * FREQDIVISIONS),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CalcPistonPressureSumsOverTheGrid)->ArgsProduct({{25, 110}, {8, 4, 1}});
+
 // Argument: the response kind of both sections (1 Butterworth, 2 Dial-A-Q, 4 flat).
 void BM_CalcRespOfFilters(benchmark::State& state) {
     const DWORD kind = static_cast<DWORD>(state.range(0));

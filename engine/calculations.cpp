@@ -37,9 +37,10 @@ constexpr int POLARANGLES = 180;
 // (2.17 bins) apart gives at most 118.
 constexpr UINT MAXPOLARSTEPS = 128;
 
-// Pressures worked out in one pass of the piston loop: several angles of a polar curve (at
-// least one, of at most MAXPOLARSTEPS steps).
-constexpr UINT POLARPASSVALUES = 256;
+// Pressures of a polar curve worked out by one task: several angles (at least one, of at most
+// MAXPOLARSTEPS steps), so that a pass of the piston's kernels and the levels of the angles
+// side by side are long.
+constexpr UINT POLARPASSVALUES = 2048;
 
 constexpr DWORD RESPONSEBYTES = FREQDIVISIONS * sizeof(COMPLEX);
 
@@ -220,6 +221,9 @@ void UnlockDriver(LOCKEDDRIVER* Locked) {
 struct DRIVERCOPY {
     DRIVERINFO Info;
     COMPLEX Response[FREQDIVISIONS];
+    // The same response as separate real and imaginary parts, as the vector kernels read it.
+    double ResponseRe[FREQDIVISIONS];
+    double ResponseIm[FREQDIVISIONS];
 };
 
 // The switched-on drivers of a calculation, in slot order.
@@ -240,6 +244,10 @@ ERR TakeUpDriver(UINT Driver, bool bFirstPass, DRIVERCOPIES* Copies) {
         DRIVERCOPY& Copy = Copies->Driver[Copies->Count++];
         Copy.Info = *Drv.lpDriverInfo;
         std::memcpy(Copy.Response, Drv.lpTotalFreqResp, RESPONSEBYTES);
+        for (int Bin = 0; Bin < FREQDIVISIONS; ++Bin) {
+            Copy.ResponseRe[Bin] = Copy.Response[Bin].real();
+            Copy.ResponseIm[Bin] = Copy.Response[Bin].imag();
+        }
     }
     UnlockDriver(&Drv);
     return 0;
@@ -354,6 +362,20 @@ COMPLEX LiftFromZero(COMPLEX Value, double Floor) {
     return Value;
 }
 
+// Sum[i] += Pressures[i] x response i, lifted off zero, into sums kept as separate real and
+// imaginary parts: the pressures with the edges' sound, which the kernels do not form. The same
+// bits as CalcPistonPressureSums gives for the same pressures.
+void AddPressuresToSums(const COMPLEX* Pressures, const double* ResponseRe,
+                        const double* ResponseIm, DWORD Count, double Floor, double* SumRe,
+                        double* SumIm) {
+    for (DWORD i = 0; i < Count; ++i) {
+        const COMPLEX p =
+            LiftFromZero(Pressures[i] * COMPLEX(ResponseRe[i], ResponseIm[i]), Floor);
+        SumRe[i] += p.real();
+        SumIm[i] += p.imag();
+    }
+}
+
 }  // namespace
 
 // ---- Sums over the frequency grid ---------------------------------------------------------------
@@ -445,11 +467,14 @@ UINT GridBlocks(const GRIDPATHS& Grid) {
 
 // Block Block of Blocks: every Blocks-th bin from bin Block. The high bins cost more than the
 // low ones (the Bessel function's asymptotic form), so each block takes some of every part of
-// the band and the blocks take equally long.
+// the band and the blocks take equally long. Each driver's response at the block's bins is
+// gathered once for all its paths.
 struct GRIDBLOCK {
     DWORD Count;
     DWORD Bins[FREQDIVISIONS];
     float WaveNumbers[FREQDIVISIONS];
+    double ResponseRe[DRIVERS][FREQDIVISIONS];
+    double ResponseIm[DRIVERS][FREQDIVISIONS];
 };
 
 void SetUpGridBlock(const GRIDPATHS& Grid, UINT Block, UINT Blocks, GRIDBLOCK* lpBlock) {
@@ -458,25 +483,25 @@ void SetUpGridBlock(const GRIDPATHS& Grid, UINT Block, UINT Blocks, GRIDBLOCK* l
         lpBlock->Bins[lpBlock->Count] = Bin;
         lpBlock->WaveNumbers[lpBlock->Count++] = Grid.WaveNumbers[Bin];
     }
+    for (UINT d = 0; d < Grid.Drivers->Count; ++d) {
+        const DRIVERCOPY& Driver = Grid.Drivers->Driver[d];
+        for (DWORD j = 0; j < lpBlock->Count; ++j) {
+            lpBlock->ResponseRe[d][j] = Driver.ResponseRe[lpBlock->Bins[j]];
+            lpBlock->ResponseIm[d][j] = Driver.ResponseIm[lpBlock->Bins[j]];
+        }
+    }
 }
 
-// Sums[j] += path p's pressure at the block's bin j times its driver's response there.
-void AddGridPath(const GRIDPATHS& Grid, UINT p, const GRIDBLOCK& Block, COMPLEX* Sums) {
-    // Left unset (an array of COMPLEX would be cleared on every call): only Count values of
-    // each are written and read.
-    double PressureParts[2 * FREQDIVISIONS];
-    double ResponseParts[2 * FREQDIVISIONS];
-    auto* Pressures = reinterpret_cast<COMPLEX*>(PressureParts);
-    auto* Responses = reinterpret_cast<COMPLEX*>(ResponseParts);
-    const COMPLEX* Response = Grid.Drivers->Driver[Grid.DriverOf[p]].Response;
-    for (DWORD j = 0; j < Block.Count; ++j) Responses[j] = Response[Block.Bins[j]];
-    if (Grid.Rows != nullptr) {
-        const COMPLEX* Row = Grid.Rows + static_cast<size_t>(p) * FREQDIVISIONS;
-        for (DWORD j = 0; j < Block.Count; ++j) Pressures[j] = Row[Block.Bins[j]];
-    } else {
-        CalcPistonPressures(&Grid.Path[p], Block.WaveNumbers, Block.Count, Pressures);
-    }
-    AddPressureProducts(Pressures, Responses, Block.Count, 0.0, Sums);
+// Sum[j] += path p's pressure with the edges' sound at the block's bin j times its driver's
+// response there.
+void AddGridPath(const GRIDPATHS& Grid, UINT p, const GRIDBLOCK& Block, double* SumRe,
+                 double* SumIm) {
+    const UINT d = Grid.DriverOf[p];
+    const COMPLEX* Row = Grid.Rows + static_cast<size_t>(p) * FREQDIVISIONS;
+    COMPLEX Pressures[FREQDIVISIONS];
+    for (DWORD j = 0; j < Block.Count; ++j) Pressures[j] = Row[Block.Bins[j]];
+    AddPressuresToSums(Pressures, Block.ResponseRe[d], Block.ResponseIm[d], Block.Count, 0.0,
+                       SumRe, SumIm);
 }
 
 }  // namespace
@@ -562,12 +587,24 @@ ERR CalcFreqResp(DWORD RespType) {
     Result = FormGridPaths(Grid, Drivers, WaveNumbers, Diffraction, PhaseTimeCorrection);
     if (Result != 0) return Result;
     const UINT Blocks = GridBlocks(Grid);
+    const UINT PathsPerDriver = NumAverages;
     auto SumBlock = [&](UINT Block) {
         GRIDBLOCK Bins;
         SetUpGridBlock(Grid, Block, Blocks, &Bins);
-        COMPLEX Sums[FREQDIVISIONS] = {};
-        for (UINT p = 0; p < Grid.Count; ++p) AddGridPath(Grid, p, Bins, Sums);
-        for (DWORD j = 0; j < Bins.Count; ++j) lpSum[Bins.Bins[j]] = Sums[j];
+        double SumRe[FREQDIVISIONS] = {};
+        double SumIm[FREQDIVISIONS] = {};
+        if (Grid.Rows != nullptr) {
+            for (UINT p = 0; p < Grid.Count; ++p) AddGridPath(Grid, p, Bins, SumRe, SumIm);
+        } else {
+            // A driver's paths follow each other and share its response: one pass for them all.
+            for (UINT First = 0; First < Grid.Count; First += PathsPerDriver) {
+                const UINT d = Grid.DriverOf[First];
+                CalcPistonPressureSumOfRows(&Grid.Path[First], PathsPerDriver, Bins.WaveNumbers,
+                                            Bins.Count, Bins.ResponseRe[d], Bins.ResponseIm[d],
+                                            0.0, SumRe, SumIm);
+            }
+        }
+        for (DWORD j = 0; j < Bins.Count; ++j) lpSum[Bins.Bins[j]] = COMPLEX(SumRe[j], SumIm[j]);
     };
     RunEngineTasks(Blocks, SumBlock);
 
@@ -693,39 +730,54 @@ struct POLARCURVE {
 
 // Task Task's angles: each driver's pressure at every step added to the sums, driver by driver
 // and each step's product lifted off zero first; then each angle's level, the mean of its
-// steps' levels in dB, not of their pressures.
+// steps' levels in dB, not of their pressures. The curve's sums are all real parts, angle by
+// angle and step by step, then all imaginary parts.
 void CalcPolarAngles(const POLARCURVE& Curve, UINT Task) {
     const int First = static_cast<int>(Task) * Curve.AnglesPerTask;
     const int Angles =
         POLARANGLES - First < Curve.AnglesPerTask ? POLARANGLES - First : Curve.AnglesPerTask;
     const UINT StepsPerCurve = Curve.Plan->StepsPerCurve;
     const float* WaveNumbers = Curve.Steps->StepWaveNumbers;
-    COMPLEX Pressures[POLARPASSVALUES];
-    COMPLEX StepResponses[MAXPOLARSTEPS];
+    double* SumRe = reinterpret_cast<double*>(Curve.lpSum);
+    double* SumIm = SumRe + static_cast<size_t>(POLARANGLES) * StepsPerCurve;
+    const auto Row = [StepsPerCurve](int Angle) {
+        return static_cast<size_t>(Angle) * StepsPerCurve;
+    };
+    COMPLEX Pressures[MAXPOLARSTEPS];
+    double StepResponseRe[MAXPOLARSTEPS], StepResponseIm[MAXPOLARSTEPS];
     for (UINT d = 0; d < Curve.Drivers->Count; ++d) {
-        const DRIVERINFO& Info = Curve.Drivers->Driver[d].Info;
+        const DRIVERCOPY& Driver = Curve.Drivers->Driver[d];
         const PISTONPATH* DriverPaths = Curve.Paths[d];
-        for (UINT Step = 0; Step < StepsPerCurve; ++Step)
-            StepResponses[Step] = Curve.Drivers->Driver[d].Response[Curve.Steps->StepBins[Step]];
-        CalcPistonPressureRows(&DriverPaths[First], static_cast<DWORD>(Angles), WaveNumbers,
-                               StepsPerCurve, Pressures);
-        if (Curve.Diffraction->On())
-            for (int Angle = 0; Angle < Angles; ++Angle)
-                Curve.Diffraction->Apply(Info, DriverPaths[First + Angle],
-                                         Curve.Plan->MicPositions[First + Angle], WaveNumbers,
-                                         StepsPerCurve, DIFFSUMEND::DRIVER,
-                                         Pressures + Angle * StepsPerCurve);
-        for (int Angle = 0; Angle < Angles; ++Angle)
-            AddPressureProducts(Pressures + Angle * StepsPerCurve, StepResponses, StepsPerCurve,
-                                0.00001, Curve.lpSum + (First + Angle) * StepsPerCurve);
-    }
-    for (int j = First; j < First + Angles; ++j) {
         for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
-            const COMPLEX Lifted = LiftFromZero(Curve.lpSum[j * StepsPerCurve + Step], 0.00001);
-            Curve.lpData[j] = static_cast<float>(
-                Curve.lpData[j] + 20.0 * std::log10(std::abs(Lifted)) / StepsPerCurve);
+            StepResponseRe[Step] = Driver.ResponseRe[Curve.Steps->StepBins[Step]];
+            StepResponseIm[Step] = Driver.ResponseIm[Curve.Steps->StepBins[Step]];
+        }
+        if (!Curve.Diffraction->On()) {
+            CalcPistonPressureSumRows(&DriverPaths[First], static_cast<DWORD>(Angles), WaveNumbers,
+                                      StepsPerCurve, StepResponseRe, StepResponseIm, 0.00001,
+                                      SumRe + Row(First), SumIm + Row(First));
+            continue;
+        }
+        for (int Angle = First; Angle < First + Angles; ++Angle) {
+            CalcPistonPressures(&DriverPaths[Angle], WaveNumbers, StepsPerCurve, Pressures);
+            Curve.Diffraction->Apply(Driver.Info, DriverPaths[Angle],
+                                     Curve.Plan->MicPositions[Angle], WaveNumbers, StepsPerCurve,
+                                     DIFFSUMEND::DRIVER, Pressures);
+            AddPressuresToSums(Pressures, StepResponseRe, StepResponseIm, StepsPerCurve, 0.00001,
+                               SumRe + Row(Angle), SumIm + Row(Angle));
         }
     }
+    // The levels, each angle's steps added in their order; the angles side by side.
+    double Logs[POLARPASSVALUES];
+    float Levels[POLARANGLES];
+    QV_ASSERT(static_cast<UINT>(Angles) * StepsPerCurve <= POLARPASSVALUES);
+    CalcSumLogs(SumRe + Row(First), SumIm + Row(First), static_cast<DWORD>(Row(Angles)), 0.00001,
+                Logs);
+    for (int a = 0; a < Angles; ++a) Levels[a] = Curve.lpData[First + a];
+    for (UINT Step = 0; Step < StepsPerCurve; ++Step)
+        for (int a = 0; a < Angles; ++a)
+            Levels[a] = static_cast<float>(Levels[a] + 20.0 * Logs[Row(a) + Step] / StepsPerCurve);
+    for (int a = 0; a < Angles; ++a) Curve.lpData[First + a] = Levels[a];
 }
 
 }  // namespace
@@ -919,24 +971,31 @@ ERR CalcDirectivity() {
         const POSITION MicPosition = CalcSweepPosition(DirInfo.fOnAxisX, DirInfo.fOnAxisY,
                                                        DirInfo.fDistance, DirInfo.dwType,
                                                        Angles[AngleStep]);
-        COMPLEX Sum[FREQDIVISIONS] = {};
-        COMPLEX Pressures[FREQDIVISIONS];
+        double SumRe[FREQDIVISIONS] = {};
+        double SumIm[FREQDIVISIONS] = {};
         for (UINT d = 0; d < Drivers.Count; ++d) {
-            const DRIVERINFO& Info = Drivers.Driver[d].Info;
+            const DRIVERCOPY& Driver = Drivers.Driver[d];
+            const DRIVERINFO& Info = Driver.Info;
             const float Theta = GetAngleTheta(Info.posPosition, MicPosition);
             const float r = GetDistancer(Info.posPosition, MicPosition);
             const float a = Info.diamDiameter.fEffective / 2;
             const PISTONPATH Path = CalcPistonPath(r, Theta, a, Info.fRelEfficiency, 0.0f);
+            if (!Diffraction.On()) {
+                CalcPistonPressureSums(&Path, WaveNumbers, FREQDIVISIONS, Driver.ResponseRe,
+                                       Driver.ResponseIm, 0.0, SumRe, SumIm);
+                continue;
+            }
+            COMPLEX Pressures[FREQDIVISIONS];
             CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
-            if (Diffraction.On())
-                Diffraction.Apply(Info, Path, MicPosition, WaveNumbers, FREQDIVISIONS,
-                                  DIFFSUMEND::DRIVER, Pressures);
-            AddPressureProducts(Pressures, Drivers.Driver[d].Response, FREQDIVISIONS, 0.0, Sum);
+            Diffraction.Apply(Info, Path, MicPosition, WaveNumbers, FREQDIVISIONS,
+                              DIFFSUMEND::DRIVER, Pressures);
+            AddPressuresToSums(Pressures, Driver.ResponseRe, Driver.ResponseIm, FREQDIVISIONS,
+                               0.0, SumRe, SumIm);
         }
         float* Intensity = lpIntensity + static_cast<size_t>(AngleStep) * FREQDIVISIONS;
         for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin)
-            Intensity[FreqBin] =
-                static_cast<float>(std::norm(LiftFromZero(Sum[FreqBin], 0.0000001)));
+            Intensity[FreqBin] = static_cast<float>(
+                std::norm(LiftFromZero(COMPLEX(SumRe[FreqBin], SumIm[FreqBin]), 0.0000001)));
     };
     RunEngineTasks(static_cast<UINT>(TotalSteps + 1), CalcAngle);
 

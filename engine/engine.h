@@ -43,8 +43,6 @@ ERR CalcRespOfFilters(FILTER filtLow, FILTER filtHigh, HGLOBAL hDataDest);
 // hDest = hV1 x hV2 bin by bin; hDest differs from both. 0, or 101 when a lock fails
 // (hDest is then unchanged).
 ERR Convolve(HGLOBAL hV1, HGLOBAL hV2, HGLOBAL hDest);
-// Bessel function of the first kind, order one.
-double Bessj1(double x);
 // Pressure of a rigid piston of radius a in the baffle, sensitivity Efficiency dB at 1 m, at
 // distance r and Theta degrees off axis; the phase is -k (r - PhaseTimeCorrection), so a
 // farther point lags as a delay does.
@@ -64,22 +62,56 @@ typedef tagPISTONPATH PISTONPATH;
 PISTONPATH CalcPistonPath(float r, float Theta, float a, float Efficiency,
                           float PhaseTimeCorrection);
 float CalcWaveNumber(DWORD Freq);
+
+// ================================================================================================
+// engine/piston_kernels.cpp: the piston's inner loops on the vector units
+// ================================================================================================
+// Every kernel gives the same bits on every vector width and the plain code, and a value does
+// not depend on the others of its call nor on its place in it. Nothing is allocated. Their sin
+// and cos lie within a unit or two in the last place of the libm's (the libm's own beyond 2^20
+// in magnitude), their logarithms likewise.
+
+// Bessel function of the first kind, order one, with the libm's sin and cos.
+double Bessj1(double x);
 void CalcPistonPressures(const PISTONPATH* Path, const float* WaveNumbers, DWORD Count,
                          COMPLEX* Pressures);
 // The same for Rows paths at once: Pressures[Row * Count + i] for path Paths[Row].
 void CalcPistonPressureRows(const PISTONPATH* Paths, DWORD Rows, const float* WaveNumbers,
                             DWORD Count, COMPLEX* Pressures);
-// Pressures[i] = std::polar(Magnitudes[i], PhaseAngles[i]) for i < Count, bit for bit, faster.
+// Sum[i] += pressure i of Path times response i, the sums and responses as separate real and
+// imaginary parts: the product formed as std::complex forms it, then lifted off zero (Floor
+// added to its real part when both its parts lie below Floor; 0 lifts nothing). The same bits
+// as CalcPistonPressures followed by AddPressureProducts.
+void CalcPistonPressureSums(const PISTONPATH* Path, const float* WaveNumbers, DWORD Count,
+                            const double* ResponseRe, const double* ResponseIm, double Floor,
+                            double* SumRe, double* SumIm);
+// The same for Rows paths at once, each at the same wave numbers and times the same
+// responses: SumRe[Row * Count + i] for path Paths[Row].
+void CalcPistonPressureSumRows(const PISTONPATH* Paths, DWORD Rows, const float* WaveNumbers,
+                               DWORD Count, const double* ResponseRe, const double* ResponseIm,
+                               double Floor, double* SumRe, double* SumIm);
+// The same with every row added to the same Count sums, row after row, as one call for each
+// row in turn would add them.
+void CalcPistonPressureSumOfRows(const PISTONPATH* Paths, DWORD Rows, const float* WaveNumbers,
+                                 DWORD Count, const double* ResponseRe, const double* ResponseIm,
+                                 double Floor, double* SumRe, double* SumIm);
+// Pressures[i] = Magnitudes[i] x (cos, sin) of PhaseAngles[i] for i < Count.
 void CalcPhaseFactors(const double* Magnitudes, const double* PhaseAngles, DWORD Count,
                       COMPLEX* Pressures);
+// Logs[i] = log10 |S| of sum i lifted off zero as above (0 lifts nothing).
+void CalcSumLogs(const double* SumRe, const double* SumIm, DWORD Count, double Floor,
+                 double* Logs);
 // Sums[i] += Pressures[i] x Responses[i] for i < Count, each product first lifted off zero
-// (Floor added to its real part when both its parts lie below Floor; 0 lifts nothing), bit
-// for bit as std::complex does it.
+// as above, bit for bit as std::complex does it (engine/primitives.cpp).
 void AddPressureProducts(const COMPLEX* Pressures, const COMPLEX* Responses, DWORD Count,
                          double Floor, COMPLEX* Sums);
-// The loops above use the processor's vector units (AVX2, FMA) where it has them; switched
-// off, they run the plain code. Either way the numbers are the same; tests compare the two.
+// The kernels use the processor's widest vector units (AVX-512, else AVX2 with FMA) unless
+// switched off, when they run the plain code; the numbers are the same either way. Tests and
+// benchmarks may ask for a width: 1 plain, 4 AVX2, 8 AVX-512 or the widest there is below it.
 void SetEngineVectorUnits(bool On);
+void SetEngineVectorLanes(UINT uLanes);
+// The width in use: 1, 4 or 8.
+UINT GetEngineVectorLanes();
 
 // ================================================================================================
 // engine/calculations.cpp: frequency response, polar and directivity calculations

@@ -170,18 +170,22 @@ void RunEngineTasks(UINT Count, void (*Task)(void* Context, UINT i), void* Conte
     Job.HelpersWanted = std::min(Threads, Count) - 1;
     Pool->lpJob.store(&Job);
     const UINT Sleepers = Pool->Sleepers.load();
-    if (Sleepers > 0) {
+    // The workers still spinning from the last job take this one at once; only the shortfall is
+    // woken, since a wake costs a system call each and a job fewer threads than the machine has
+    // would otherwise wake every sleeper for nothing.
+    const UINT Awake = static_cast<UINT>(Pool->Workers.size()) - std::min<UINT>(Sleepers, Pool->Workers.size());
+    if (Sleepers > 0 && Awake < Job.HelpersWanted) {
         // Under the mutex, so that no sleeper misses it; a worker that falls asleep just as a
-        // job is posted without it misses that job only, which the others finish. As many are
-        // woken as the job wants.
+        // job is posted without it misses that job only, which the others finish.
         {
             std::lock_guard<std::mutex> Lock(Pool->Mutex);
             Pool->Generation.fetch_add(1);
         }
-        if (Job.HelpersWanted >= Sleepers)
+        const UINT Wanted = Job.HelpersWanted - Awake;
+        if (Wanted >= Sleepers)
             Pool->Wake.notify_all();
         else
-            for (UINT i = 0; i < Job.HelpersWanted; ++i) Pool->Wake.notify_one();
+            for (UINT i = 0; i < Wanted; ++i) Pool->Wake.notify_one();
     } else {
         Pool->Generation.fetch_add(1);
     }
