@@ -93,8 +93,11 @@ protected:
         GraphTest::SetUp();
         ResetPrinterSetup();
         SetProfileDeviceForTest(kPdfPrinter);
-        dir = fs::path(testing::TempDir()) / ("quorvel_graphs_print_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        // A folder of this test's own: a name from the process id alone may be one that an
+        // earlier process with the same id left behind.
+        std::string Template = (fs::path(testing::TempDir()) / "quorvel_graphs_print_XXXXXX").string();
+        ASSERT_NE(mkdtemp(Template.data()), nullptr);
+        dir = Template;
     }
     void TearDown() override {
         fs::remove_all(dir);
@@ -632,8 +635,9 @@ TEST_F(Printing, APdfThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(Result, ERR_PRINTWRITE);
     std::ifstream In(Pdf);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "the PDF printed yesterday");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
-        << "no temporary file left";
+    std::string Left;
+    for (const auto& Entry : fs::directory_iterator(dir)) Left += Entry.path().filename().string() + " ";
+    EXPECT_EQ(Left, "graph.pdf ") << "no temporary file left";
     ScriptPrintToFile(Pdf.string());
     EXPECT_EQ(GraphAmpRespProc(hMain, 2, 1), 0);
     EXPECT_GT(fs::file_size(Pdf), 1000u);
