@@ -616,8 +616,25 @@ void DeleteDriverCommand(HWND hWnd) {
 }
 
 // The engine's host while a plot command calculates: progress in the Drivers pane's status box,
-// which reads "" after a success and keeps the last text after a failure.
-void ShowCalcProgress(const char* lpszText) { SetWindowText(GetCalcStatusWndHndl(), lpszText); }
+// which reads "" after a success and keeps the last text after a failure. A sweep names every
+// driver at every point, several hundred texts in a millisecond of work, so the box takes a
+// text at most every PROGRESSINTERVAL ms and the last one when the calculation ends.
+constexpr DWORD PROGRESSINTERVAL = 40;
+char szLastProgress[128] = "";
+DWORD dwProgressShownAt = 0;
+BOOL bProgressPending = FALSE;
+
+void ShowCalcProgress(const char* lpszText) {
+    std::snprintf(szLastProgress, sizeof szLastProgress, "%s", lpszText);
+    const DWORD dwNow = GetTickCount();
+    if (lpszText[0] == 0 || dwNow - dwProgressShownAt >= PROGRESSINTERVAL) {
+        SetWindowText(GetCalcStatusWndHndl(), szLastProgress);
+        dwProgressShownAt = dwNow;
+        bProgressPending = FALSE;
+    } else {
+        bProgressPending = TRUE;
+    }
+}
 
 constexpr ENGINEHOST StatusBoxHost = {ShowCalcProgress};
 
@@ -633,9 +650,14 @@ ERR RunCalculation(UINT uCommand) {
 // The host is the status box for this calculation only: anything else that runs the engine
 // shows nothing there.
 ERR CalculateForPlot(UINT uCommand) {
+    // The first text of a calculation is shown at once.
+    dwProgressShownAt = GetTickCount() - PROGRESSINTERVAL;
+    bProgressPending = FALSE;
     SetEngineHost(&StatusBoxHost);
     const ERR Result = RunCalculation(uCommand);
     SetEngineHost(nullptr);
+    if (bProgressPending) SetWindowText(GetCalcStatusWndHndl(), szLastProgress);
+    bProgressPending = FALSE;
     return Result;
 }
 

@@ -2,6 +2,7 @@
 // program's out-of-memory and lock-failure messages.
 #include "platform/kernel.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -120,3 +121,9 @@ int KernelLockedBlockCount() {
 
 void FailNthGlobalAlloc(int n) { g_failAllocIn = n; }
 void FailNthGlobalLock(int n) { g_failLockIn = n; }
+
+DWORD GetTickCount() {
+    static const auto Start = std::chrono::steady_clock::now();
+    const auto Elapsed = std::chrono::steady_clock::now() - Start;
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(Elapsed).count());
+}

@@ -1,4 +1,4 @@
-// KERNEL: movable memory blocks, the system directory and driver modules.
+// KERNEL: movable memory blocks, the system directory, the tick count and driver modules.
 //
 // Implements: GlobalAlloc (GMEM_ZEROINIT honoured), GlobalLock, GlobalUnlock, GlobalFree,
 // GlobalSize, GlobalFlags. Leaves out: discardable blocks, GlobalReAlloc, selectors.
@@ -31,6 +31,9 @@ UINT GlobalFlags(HGLOBAL hMem);
 
 // The directory the printer driver set-up looks in (a fixed, harmless path of the layer).
 UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize);
+
+// Milliseconds since the layer's first use, from a steady clock (wraps after 49 days).
+DWORD GetTickCount();
 
 // Layer-only: number of live blocks and locked blocks, for leak checks in tests.
 int KernelLiveBlockCount();
