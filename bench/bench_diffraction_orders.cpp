@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <vector>
 
 #include "engine/diffraction.h"
@@ -140,6 +141,34 @@ void BM_DirectivitySweepPlate(benchmark::State& state) {
 void BM_PolarSweepBox(benchmark::State& state) { Sweep(state, 0.3, 180, true, 10); }
 void BM_PolarSweepPlate(benchmark::State& state) { Sweep(state, 0.0, 180, true, 10); }
 
+// The sweeps as the calculations run them: eight drivers' orders combined once, then each pass
+// one more point of the sweep (a new microphone) hearing all of them through one last hop.
+void CombinedPoint(benchmark::State& state, double Depth) {
+    const DIFFBODY Body = MakeDiffractionBody(0.5, 1.0, Depth);
+    const std::vector<float> k = GridWaveNumbers();
+    std::shared_ptr<const DIFFDRIVERORDERS> Orders[8];
+    std::vector<std::vector<std::complex<double>>> Weights(8);
+    const std::complex<double>* Rows[8];
+    for (int d = 0; d < 8; d++) {
+        const DIFFPOINT Source = {0.15 + 0.2 * (d % 2), 0.1 + 0.11 * d, 0.0};
+        Orders[d] = GetDriverOrders(Body, Source, 0.05, k.data(), FREQDIVISIONS);
+        Weights[d].assign(FREQDIVISIONS, std::complex<double>(0.5, 0.1 * d));
+        Rows[d] = Weights[d].data();
+    }
+    const auto Combined = CombineDriverOrders(Body, Orders, Rows, 8, k.data(), FREQDIVISIONS);
+    std::vector<std::complex<double>> Sums(FREQDIVISIONS);
+    DIFFPOINT Mic = {0.3, 0.7, 2.0};
+    for (auto _ : state) {
+        Mic.x += 1e-3;
+        AddCombinedOrders(*Combined, Mic, Sums.data());
+        benchmark::DoNotOptimize(Sums.data());
+    }
+}
+void BM_CombinedEightDriversNewPointBox(benchmark::State& state) { CombinedPoint(state, 0.3); }
+void BM_CombinedEightDriversNewPointPlate(benchmark::State& state) { CombinedPoint(state, 0.0); }
+
+BENCHMARK(BM_CombinedEightDriversNewPointBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombinedEightDriversNewPointPlate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HigherOrdersBox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HigherOrdersPlate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HigherOrdersBoxNewMic)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/diffraction.h"
 #include "engine/engine.h"
@@ -276,8 +277,30 @@ public:
     // diffracted field relative to the infinite baffle's. End: the edge model's higher orders
     // summed from the microphone (drivers in turn at one point) or from the driver (the points
     // of a sweep), chosen by the kind of calculation so that no value depends on call order.
+    // With bHigherOrders false the first order alone, for a sweep that adds every driver's
+    // orders above it at once (CombineDrivers, AddCombined).
     void Apply(const DRIVERINFO& Info, const PISTONPATH& Path, const POSITION& Mic,
-               const float* WaveNumbers, DWORD Count, DIFFSUMEND End, COMPLEX* Pressures) const;
+               const float* WaveNumbers, DWORD Count, DIFFSUMEND End, COMPLEX* Pressures,
+               bool bHigherOrders = true) const;
+    // The orders above the first of every driver of Drivers over Count wave numbers, each
+    // weighted by what multiplies them at any point of a sweep: the driver's response
+    // (ResponseRe[d], ResponseIm[d]) times its on-axis pressure over the half-space field, which
+    // does not depend on the point (taken at Reference). The drivers' series are summed on the
+    // engine's threads; call it from the calculation's own thread.
+    // Given: each driver's orders already summed (DriverOrders), or null to sum them here.
+    std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDrivers(
+        const DRIVERCOPIES& Drivers, const POSITION& Reference, const float* WaveNumbers,
+        DWORD Count, const double* const* ResponseRe, const double* const* ResponseIm,
+        float PhaseTimeCorrection,
+        const std::shared_ptr<const DIFFDRIVERORDERS>* Given = nullptr) const;
+    // One driver's orders above the first over Count wave numbers; safe on any thread.
+    std::shared_ptr<const DIFFDRIVERORDERS> DriverOrders(const DRIVERINFO& Info,
+                                                         const float* WaveNumbers,
+                                                         DWORD Count) const;
+    // Sum[i] += what the point Mic hears of Combined's orders at wave number i, for its Count
+    // wave numbers (at most FREQDIVISIONS).
+    void AddCombined(const DIFFCOMBINEDORDERS& Combined, const POSITION& Mic, DWORD Count,
+                     double* SumRe, double* SumIm) const;
 
 private:
     bool bOn = false;
@@ -323,7 +346,7 @@ ERR DIFFRACTION::CheckMic(const POSITION& Mic) const {
 
 void DIFFRACTION::Apply(const DRIVERINFO& Info, const PISTONPATH& Path, const POSITION& Mic,
                         const float* WaveNumbers, DWORD Count, DIFFSUMEND End,
-                        COMPLEX* Pressures) const {
+                        COMPLEX* Pressures, bool bHigherOrders) const {
     constexpr DWORD BLOCK = FREQDIVISIONS;
     const DIFFPOINT Source = ToDiffPoint(Info.posPosition);
     const DIFFPOINT MicPoint = ToDiffPoint(Mic);
@@ -334,11 +357,79 @@ void DIFFRACTION::Apply(const DRIVERINFO& Info, const PISTONPATH& Path, const PO
         const DWORD n = Count - First < BLOCK ? Count - First : BLOCK;
         COMPLEX Relative[BLOCK];
         COMPLEX Direct[BLOCK];
-        CalcDiffractionResponse(Body, Source, Info.diamDiameter.fEffective / 2.0, MicPoint,
-                                WaveNumbers + First, static_cast<int>(n), Relative, End);
+        if (bHigherOrders) {
+            CalcDiffractionResponse(Body, Source, Info.diamDiameter.fEffective / 2.0, MicPoint,
+                                    WaveNumbers + First, static_cast<int>(n), Relative, End);
+        } else {
+            DIFFPOINT OnPlane = MicPoint;
+            if (std::fabs(OnPlane.z) < DIFFPLANETOLERANCE) OnPlane.z = 0;
+            CalcFirstOrderResponse(Body, Source, Info.diamDiameter.fEffective / 2.0, OnPlane,
+                                   WaveNumbers + First, static_cast<int>(n), Relative);
+        }
         CalcPistonPressures(&OnAxis, WaveNumbers + First, n, Direct);
         for (DWORD i = 0; i < n; ++i)
             Pressures[First + i] = Pressures[First + i] * Share + Direct[i] * Relative[i];
+    }
+}
+
+std::shared_ptr<const DIFFDRIVERORDERS> DIFFRACTION::DriverOrders(const DRIVERINFO& Info,
+                                                                const float* WaveNumbers,
+                                                                DWORD Count) const {
+    return GetDriverOrders(Body, ToDiffPoint(Info.posPosition), Info.diamDiameter.fEffective / 2.0,
+                           WaveNumbers, static_cast<int>(Count));
+}
+
+std::shared_ptr<const DIFFCOMBINEDORDERS> DIFFRACTION::CombineDrivers(
+    const DRIVERCOPIES& Drivers, const POSITION& Reference, const float* WaveNumbers,
+    DWORD Count, const double* const* ResponseRe, const double* const* ResponseIm,
+    float PhaseTimeCorrection, const std::shared_ptr<const DIFFDRIVERORDERS>* Given) const {
+    const UINT n = Drivers.Count;
+    std::shared_ptr<const DIFFDRIVERORDERS> Orders[DRIVERS];
+    if (Given != nullptr) {
+        std::copy(Given, Given + n, Orders);
+    } else {
+        auto Sum = [&](UINT d) {
+            Orders[d] = DriverOrders(Drivers.Driver[d].Info, WaveNumbers, Count);
+        };
+        RunEngineTasks(n, Sum);
+    }
+    // On axis the piston's pressure is E / r exp(-jk(r - t)) and the half-space field
+    // 2 exp(-jkr) / r, so their ratio is the same at every point of the sweep.
+    std::vector<std::vector<COMPLEX>> Weights(n, std::vector<COMPLEX>(Count));
+    std::vector<COMPLEX> Direct(Count);
+    const COMPLEX* WeightRows[DRIVERS];
+    const DIFFPOINT Point = ToDiffPoint(Reference);
+    for (UINT d = 0; d < n; ++d) {
+        const DRIVERINFO& Info = Drivers.Driver[d].Info;
+        const float Theta = GetAngleTheta(Info.posPosition, Reference);
+        const float r = GetDistancer(Info.posPosition, Reference);
+        PISTONPATH OnAxis = CalcPistonPath(r, Theta, Info.diamDiameter.fEffective / 2,
+                                           Info.fRelEfficiency, PhaseTimeCorrection);
+        OnAxis.SinTheta = 0.0;
+        CalcPistonPressures(&OnAxis, WaveNumbers, Count, Direct.data());
+        const DIFFPOINT Source = ToDiffPoint(Info.posPosition);
+        const double Distance = std::hypot(Point.x - Source.x, Point.y - Source.y,
+                                           Point.z - Source.z);
+        for (DWORD i = 0; i < Count; ++i) {
+            const double kr = WaveNumbers[i] * Distance;
+            const COMPLEX HalfSpace = 2.0 * COMPLEX(std::cos(kr), -std::sin(kr)) / Distance;
+            Weights[d][i] =
+                Direct[i] / HalfSpace * COMPLEX(ResponseRe[d][i], ResponseIm[d][i]);
+        }
+        WeightRows[d] = Weights[d].data();
+    }
+    return CombineDriverOrders(Body, Orders, WeightRows, static_cast<int>(n), WaveNumbers,
+                               static_cast<int>(Count));
+}
+
+void DIFFRACTION::AddCombined(const DIFFCOMBINEDORDERS& Combined, const POSITION& Mic,
+                              DWORD Count, double* SumRe, double* SumIm) const {
+    QV_ASSERT(Count <= FREQDIVISIONS);
+    COMPLEX Heard[FREQDIVISIONS] = {};
+    AddCombinedOrders(Combined, ToDiffPoint(Mic), Heard);
+    for (DWORD i = 0; i < Count; ++i) {
+        SumRe[i] += Heard[i].real();
+        SumIm[i] += Heard[i].imag();
     }
 }
 
@@ -407,6 +498,12 @@ struct GRIDPATHS {
     // value for a wave number depends on the others it is given with, so each path is given
     // the whole grid in one call, as it always was.
     COMPLEX* Rows;
+    // From the drivers' end, every driver's orders above the first are summed for all of them
+    // at once (Orders) and heard at each of the first OrderPoints points into OrderRows, the
+    // drivers' responses included; the rows then carry the first order alone.
+    const DIFFCOMBINEDORDERS* Orders;
+    UINT OrderPoints;
+    COMPLEX* OrderRows;
 };
 
 // Room for MAXGRIDPATHS rows of pressures, obtained once and kept; nullptr when there is no
@@ -414,6 +511,13 @@ struct GRIDPATHS {
 COMPLEX* GridRows() {
     static std::unique_ptr<COMPLEX[]> Rows;
     if (!Rows) Rows.reset(new (std::nothrow) COMPLEX[MAXGRIDPATHS * FREQDIVISIONS]);
+    return Rows.get();
+}
+
+// Room for MAXAVERAGES rows of the combined orders, as GridRows.
+COMPLEX* GridOrderRows() {
+    static std::unique_ptr<COMPLEX[]> Rows;
+    if (!Rows) Rows.reset(new (std::nothrow) COMPLEX[MAXAVERAGES * FREQDIVISIONS]);
     return Rows.get();
 }
 
@@ -429,7 +533,7 @@ void FormGridPath(GRIDPATHS& Grid, UINT p) {
     COMPLEX* Row = Grid.Rows + static_cast<size_t>(p) * FREQDIVISIONS;
     CalcPistonPressures(&Grid.Path[p], Grid.WaveNumbers, FREQDIVISIONS, Row);
     Grid.Diffraction->Apply(Info, Grid.Path[p], Mic, Grid.WaveNumbers, FREQDIVISIONS, Grid.End,
-                            Row);
+                            Row, Grid.Orders == nullptr);
 }
 
 // Sets up Grid for Count paths and forms them all.
@@ -440,9 +544,25 @@ ERR FormGridPaths(GRIDPATHS& Grid, const DRIVERCOPIES& Drivers, const float* Wav
     Grid.Diffraction = &Diffraction;
     Grid.PhaseTimeCorrection = PhaseTimeCorrection;
     Grid.Rows = nullptr;
+    Grid.Orders = nullptr;
+    Grid.OrderRows = nullptr;
+    std::shared_ptr<const DIFFCOMBINEDORDERS> Orders;
     if (Diffraction.On() && Grid.Count > 0) {
         Grid.Rows = GridRows();
         if (Grid.Rows == nullptr) return ERR_GRAPHDATALOCK;
+        if (Grid.End == DIFFSUMEND::DRIVER) {
+            Grid.OrderRows = GridOrderRows();
+            if (Grid.OrderRows == nullptr) return ERR_GRAPHDATALOCK;
+            const double* ResponseRe[DRIVERS];
+            const double* ResponseIm[DRIVERS];
+            for (UINT d = 0; d < Drivers.Count; ++d) {
+                ResponseRe[d] = Drivers.Driver[d].ResponseRe;
+                ResponseIm[d] = Drivers.Driver[d].ResponseIm;
+            }
+            Orders = Diffraction.CombineDrivers(Drivers, Grid.Mic[0], WaveNumbers, FREQDIVISIONS,
+                                                ResponseRe, ResponseIm, PhaseTimeCorrection);
+            Grid.Orders = Orders.get();
+        }
     }
     // A path alone is too little work to hand to a thread; a path with its edges' sound is a
     // lot.
@@ -453,6 +573,18 @@ ERR FormGridPaths(GRIDPATHS& Grid, const DRIVERCOPIES& Drivers, const float* Wav
             FormGridPath(Grid, p);
     };
     RunEngineTasks((Grid.Count + PathsPerTask - 1) / PathsPerTask, Form);
+    if (Grid.Orders != nullptr) {
+        QV_ASSERT(Grid.OrderPoints <= MAXAVERAGES);
+        auto Hear = [&Grid](UINT q) {
+            double SumRe[FREQDIVISIONS] = {};
+            double SumIm[FREQDIVISIONS] = {};
+            Grid.Diffraction->AddCombined(*Grid.Orders, Grid.Mic[q], FREQDIVISIONS, SumRe, SumIm);
+            COMPLEX* Row = Grid.OrderRows + static_cast<size_t>(q) * FREQDIVISIONS;
+            for (int i = 0; i < FREQDIVISIONS; ++i) Row[i] = COMPLEX(SumRe[i], SumIm[i]);
+        };
+        RunEngineTasks(Grid.OrderPoints, Hear);
+        Grid.Orders = nullptr;  // its sums are in the rows; Orders ends here
+    }
     return 0;
 }
 
@@ -580,6 +712,7 @@ ERR CalcFreqResp(DWORD RespType) {
     GRIDPATHS Grid;
     Grid.End = NumAverages > 1 ? DIFFSUMEND::DRIVER : DIFFSUMEND::MICROPHONE;
     Grid.Count = Drivers.Count * NumAverages;
+    Grid.OrderPoints = NumAverages;
     for (UINT p = 0; p < Grid.Count; ++p) {
         Grid.DriverOf[p] = p / NumAverages;
         Grid.Mic[p] = MicPositions[p % NumAverages];
@@ -595,6 +728,14 @@ ERR CalcFreqResp(DWORD RespType) {
         double SumIm[FREQDIVISIONS] = {};
         if (Grid.Rows != nullptr) {
             for (UINT p = 0; p < Grid.Count; ++p) AddGridPath(Grid, p, Bins, SumRe, SumIm);
+            if (Grid.OrderRows != nullptr)
+                for (UINT q = 0; q < Grid.OrderPoints; ++q)
+                    for (DWORD j = 0; j < Bins.Count; ++j) {
+                        const COMPLEX Heard =
+                            Grid.OrderRows[static_cast<size_t>(q) * FREQDIVISIONS + Bins.Bins[j]];
+                        SumRe[j] += Heard.real();
+                        SumIm[j] += Heard.imag();
+                    }
         } else {
             // A driver's paths follow each other and share its response: one pass for them all.
             for (UINT First = 0; First < Grid.Count; First += PathsPerDriver) {
@@ -723,6 +864,7 @@ struct POLARCURVE {
     const DRIVERCOPIES* Drivers;
     const PISTONPATH (*Paths)[POLARANGLES];  // per driver
     const DIFFRACTION* Diffraction;
+    const DIFFCOMBINEDORDERS* Orders;        // with the edges: every driver's orders above the first
     int AnglesPerTask;
     COMPLEX* lpSum;                          // per angle, StepsPerCurve sums
     float* lpData;
@@ -762,11 +904,15 @@ void CalcPolarAngles(const POLARCURVE& Curve, UINT Task) {
             CalcPistonPressures(&DriverPaths[Angle], WaveNumbers, StepsPerCurve, Pressures);
             Curve.Diffraction->Apply(Driver.Info, DriverPaths[Angle],
                                      Curve.Plan->MicPositions[Angle], WaveNumbers, StepsPerCurve,
-                                     DIFFSUMEND::DRIVER, Pressures);
+                                     DIFFSUMEND::DRIVER, Pressures, Curve.Orders == nullptr);
             AddPressuresToSums(Pressures, StepResponseRe, StepResponseIm, StepsPerCurve, 0.00001,
                                SumRe + Row(Angle), SumIm + Row(Angle));
         }
     }
+    if (Curve.Orders != nullptr)
+        for (int Angle = First; Angle < First + Angles; ++Angle)
+            Curve.Diffraction->AddCombined(*Curve.Orders, Curve.Plan->MicPositions[Angle],
+                                           StepsPerCurve, SumRe + Row(Angle), SumIm + Row(Angle));
     // The levels, each angle's steps added in their order; the angles side by side.
     double Logs[POLARPASSVALUES];
     float Levels[POLARANGLES];
@@ -866,10 +1012,45 @@ ERR CalcCurPolarData() {
             };
             RunEngineTasks(static_cast<UINT>((POLARANGLES + PathAngles - 1) / PathAngles),
                            FormPaths);
+            // With the edges, each curve's orders above the first are summed once for all its
+            // angles, over the drivers' responses at its steps.
+            std::shared_ptr<const DIFFCOMBINEDORDERS> Orders[MAXDATASETS];
+            if (Diffraction.On()) {
+                const UINT StepsPerCurve = Plan.StepsPerCurve;
+                // Every curve's drivers side by side: far more tasks than one curve's drivers.
+                std::vector<std::shared_ptr<const DIFFDRIVERORDERS>> DriverOrders(
+                    static_cast<size_t>(NumCurves) * DRIVERS);
+                auto SumDriver = [&](UINT Task) {
+                    const UINT Curve = Task / Drivers.Count, d = Task % Drivers.Count;
+                    DriverOrders[Curve * DRIVERS + d] = Diffraction.DriverOrders(
+                        Drivers.Driver[d].Info, Steps[Curve].StepWaveNumbers, StepsPerCurve);
+                };
+                RunEngineTasks(NumCurves * Drivers.Count, SumDriver);
+                std::vector<double> Re(static_cast<size_t>(DRIVERS) * StepsPerCurve);
+                std::vector<double> Im(Re.size());
+                const double* ResponseRe[DRIVERS];
+                const double* ResponseIm[DRIVERS];
+                for (UINT Curve = 0; Curve < NumCurves; ++Curve) {
+                    for (UINT d = 0; d < Drivers.Count; ++d) {
+                        for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
+                            const int Bin = Steps[Curve].StepBins[Step];
+                            Re[d * StepsPerCurve + Step] = Drivers.Driver[d].ResponseRe[Bin];
+                            Im[d * StepsPerCurve + Step] = Drivers.Driver[d].ResponseIm[Bin];
+                        }
+                        ResponseRe[d] = &Re[d * StepsPerCurve];
+                        ResponseIm[d] = &Im[d * StepsPerCurve];
+                    }
+                    Orders[Curve] = Diffraction.CombineDrivers(
+                        Drivers, Plan.MicPositions[0], Steps[Curve].StepWaveNumbers,
+                        StepsPerCurve, ResponseRe, ResponseIm, 0.0f,
+                        &DriverOrders[Curve * DRIVERS]);
+                }
+            }
             auto CalcAngles = [&](UINT Task) {
                 const UINT Curve = Task / TasksPerCurve;
                 const POLARCURVE Work = {&Plan,        &Steps[Curve], &Drivers,
-                                         Paths,        &Diffraction,  AnglesPerTask,
+                                         Paths,        &Diffraction,  Orders[Curve].get(),
+                                         AnglesPerTask,
                                          lpSum + Curve * CurveSums,   Levels[Curve]};
                 CalcPolarAngles(Work, Task % TasksPerCurve);
             };
@@ -967,6 +1148,21 @@ ERR CalcDirectivity() {
     // driver, and each bin's intensity.
     float WaveNumbers[FREQDIVISIONS];
     CalcGridWaveNumbers(WaveNumbers);
+    // With the edges, every driver's orders above the first are summed once for the sweep.
+    std::shared_ptr<const DIFFCOMBINEDORDERS> Orders;
+    if (Diffraction.On()) {
+        const double* ResponseRe[DRIVERS];
+        const double* ResponseIm[DRIVERS];
+        for (UINT d = 0; d < Drivers.Count; ++d) {
+            ResponseRe[d] = Drivers.Driver[d].ResponseRe;
+            ResponseIm[d] = Drivers.Driver[d].ResponseIm;
+        }
+        Orders = Diffraction.CombineDrivers(
+            Drivers,
+            CalcSweepPosition(DirInfo.fOnAxisX, DirInfo.fOnAxisY, DirInfo.fDistance,
+                              DirInfo.dwType, Angles[0]),
+            WaveNumbers, FREQDIVISIONS, ResponseRe, ResponseIm, 0.0f);
+    }
     auto CalcAngle = [&](UINT AngleStep) {
         const POSITION MicPosition = CalcSweepPosition(DirInfo.fOnAxisX, DirInfo.fOnAxisY,
                                                        DirInfo.fDistance, DirInfo.dwType,
@@ -988,10 +1184,11 @@ ERR CalcDirectivity() {
             COMPLEX Pressures[FREQDIVISIONS];
             CalcPistonPressures(&Path, WaveNumbers, FREQDIVISIONS, Pressures);
             Diffraction.Apply(Info, Path, MicPosition, WaveNumbers, FREQDIVISIONS,
-                              DIFFSUMEND::DRIVER, Pressures);
+                              DIFFSUMEND::DRIVER, Pressures, Orders == nullptr);
             AddPressuresToSums(Pressures, Driver.ResponseRe, Driver.ResponseIm, FREQDIVISIONS,
                                0.0, SumRe, SumIm);
         }
+        if (Orders) Diffraction.AddCombined(*Orders, MicPosition, FREQDIVISIONS, SumRe, SumIm);
         float* Intensity = lpIntensity + static_cast<size_t>(AngleStep) * FREQDIVISIONS;
         for (int FreqBin = 0; FreqBin < FREQDIVISIONS; ++FreqBin)
             Intensity[FreqBin] = static_cast<float>(

@@ -12,6 +12,7 @@
 
 #include <complex>
 #include <functional>
+#include <memory>
 #include <vector>
 
 typedef struct tagDIFFPOINT {
@@ -121,3 +122,32 @@ void CalcDiffractionResponse(const DIFFBODY& Body, DIFFPOINT Source, double Pist
 void CalcFirstOrderResponse(const DIFFBODY& Body, DIFFPOINT Source, double PistonRadius,
                             DIFFPOINT Mic, const float* WaveNumbers, int Count,
                             std::complex<double>* Relative);
+
+// ---- Many drivers at the points of a sweep --------------------------------------------------------
+// The pressure is linear in the source, so the sweeps sum the orders above the first of all their
+// drivers from the drivers' end once, each driver weighted per wave number by what multiplies
+// its orders at every point (its response and its on-axis pressure over the half-space field),
+// and each point then needs one last hop instead of one per driver.
+
+// One driver's orders above the first, summed from its end over Count wave numbers (kept by the
+// engine for the next sweep with the same driver and grid). Safe from several threads.
+typedef struct tagDIFFDRIVERORDERS DIFFDRIVERORDERS;
+std::shared_ptr<const DIFFDRIVERORDERS> GetDriverOrders(const DIFFBODY& Body, DIFFPOINT Source,
+                                                        double PistonRadius,
+                                                        const float* WaveNumbers, int Count);
+
+// Drivers[d]'s orders, each wave number b weighted by Weights[d][b], summed in the order of the
+// drivers; all of them for the same body and wave numbers. Runs on the engine's threads, so it
+// is not to be called from within one of their tasks.
+typedef struct tagDIFFCOMBINEDORDERS DIFFCOMBINEDORDERS;
+std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDriverOrders(
+    const DIFFBODY& Body, const std::shared_ptr<const DIFFDRIVERORDERS>* Drivers,
+    const std::complex<double>* const* Weights, int DriverCount, const float* WaveNumbers,
+    int Count);
+
+// Adds to Sums[0..Count) what the microphone at Mic hears of the combined orders: per wave number,
+// the sum over the drivers of Weights[d][b] times the edge model's orders above the first of
+// driver d in the units of its edge sources (CalcDiffractionResponse's value times
+// 2 exp(-jkr)/r). Safe from several threads; the same bits on every thread.
+void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
+                       std::complex<double>* Sums);

@@ -29,6 +29,7 @@
 
 #include "engine/diffraction_geometry.h"
 #include "engine/engine.h"
+#include "engine/thread_pool.h"
 
 namespace {
 
@@ -546,8 +547,13 @@ void LastHopWeights(const EDGENETWORK& Net, const MICENDS& Ends, double k,
         const int nF = Net.edges[Link.from].n, nT = Net.edges[Link.to].n;
         std::vector<Complex>& M = Weight[L];
         if (!End.bRefined) {
+            // The phases to the microphone by the vectorised polynomial, not a call per node.
+            static thread_local std::vector<double> OutRe, OutIm;
+            OutRe.resize(nT);
+            OutIm.resize(nT);
+            Waves(k, Ends.toMic[Link.to].data(), nT, OutRe.data(), OutIm.data());
             for (int j = 0; j < nT; j++) {
-                const Complex Out = Wave(k * Ends.toMic[Link.to][j]);
+                const Complex Out(OutRe[j], OutIm[j]);
                 for (int i = 0; i < nF; i++) M[j * nF + i] += End.mic[j * nF + i] * Out;
             }
             continue;
@@ -557,7 +563,12 @@ void LastHopWeights(const EDGENETWORK& Net, const MICENDS& Ends, double k,
         // interpolant less its own value at the apex, where the exact sound takes over: formed
         // from what arrives at the node (the links into it), or from the driver for order two.
         ApexHeard[L].resize(nF);
-        std::vector<double> Re, Im, AccRe(nT), AccIm(nT), BackRe(nF * nT), BackIm(nF * nT);
+        // Kept per thread: a sweep forms these for every link, wave number and point.
+        static thread_local std::vector<double> Re, Im, AccRe, AccIm, BackRe, BackIm;
+        AccRe.resize(nT);
+        AccIm.resize(nT);
+        BackRe.resize(static_cast<size_t>(nF) * nT);
+        BackIm.resize(static_cast<size_t>(nF) * nT);
         // The hop to node j that the arriving amplitude carries, taken out again.
         Waves(k, Link.dist.data(), Link.dist.size(), BackRe.data(), BackIm.data());
         for (int i = 0; i < nF; i++) {
@@ -1216,5 +1227,158 @@ void AddHigherOrderDiffractionWith(const DIFFORDERSETTINGS& Settings, const DIFF
         }
         if (OrdersUsed) OrdersUsed[b] = Field.orders;
         Relative[b] += Total / (2.0 * Spherical(k, r));
+    }
+}
+
+// ---- Many drivers at the points of a sweep --------------------------------------------------------
+
+namespace {
+
+// A body the orders have nothing to work on.
+bool NoBodyForOrders(const DIFFBODY& Body) {
+    if (Body.edges.empty()) return true;
+    for (const WEDGEEDGE& Edge : Body.edges)
+        if (!(Length(Sub(Edge.posEnd, Edge.posStart)) > 1e-9)) return true;
+    return false;
+}
+
+// sum of W[t] A[t] with A in double: four terms side by side, as DotFloat.
+Complex DotMixed(const std::complex<float>* W, const Complex* A, size_t n) {
+    const float* w = reinterpret_cast<const float*>(W);
+    const double* a = reinterpret_cast<const double*>(A);
+    double Re[4] = {0, 0, 0, 0}, Im[4] = {0, 0, 0, 0};
+    size_t t = 0;
+    for (; t + 3 < n; t += 4)
+        for (int u = 0; u < 4; u++) {
+            const double wr = w[2 * (t + u)], wi = w[2 * (t + u) + 1];
+            const double ar = a[2 * (t + u)], ai = a[2 * (t + u) + 1];
+            Re[u] += wr * ar - wi * ai;
+            Im[u] += wr * ai + wi * ar;
+        }
+    for (; t < n; t++) {
+        const double wr = w[2 * t], wi = w[2 * t + 1], ar = a[2 * t], ai = a[2 * t + 1];
+        Re[0] += wr * ar - wi * ai;
+        Im[0] += wr * ai + wi * ar;
+    }
+    return {(Re[0] + Re[1]) + (Re[2] + Re[3]), (Im[0] + Im[1]) + (Im[2] + Im[3])};
+}
+
+}  // namespace
+
+struct tagDIFFDRIVERORDERS {
+    std::shared_ptr<const DRIVERSIDE> side;  // null where the body gives no orders
+};
+
+struct tagDIFFCOMBINEDORDERS {
+    DIFFBODY body;
+    std::vector<float> waveNumbers;
+    std::vector<std::shared_ptr<const DRIVERSIDE>> drivers;
+    std::vector<std::vector<Complex>> weights;               // per driver, per wave number
+    std::vector<std::vector<std::vector<Complex>>> arrived;  // per wave number, per link
+};
+
+std::shared_ptr<const DIFFDRIVERORDERS> GetDriverOrders(const DIFFBODY& Body, DIFFPOINT Source,
+                                                        double PistonRadius,
+                                                        const float* WaveNumbers, int Count) {
+    auto Orders = std::make_shared<DIFFDRIVERORDERS>();
+    if (NoBodyForOrders(Body) || Count <= 0) return Orders;
+    const MICKEY Key = KeyOf(DIFFORDERSDEFAULT, Body, Source, PistonRadius, WaveNumbers, Count);
+    Orders->side = DriverSides().Find(Key);
+    if (!Orders->side) {
+        Orders->side =
+            BuildDriverSide(DIFFORDERSDEFAULT, Body, Source, PistonRadius, WaveNumbers, Count);
+        DriverSides().Keep(Key, Orders->side);
+    }
+    return Orders;
+}
+
+std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDriverOrders(
+    const DIFFBODY& Body, const std::shared_ptr<const DIFFDRIVERORDERS>* Drivers,
+    const std::complex<double>* const* Weights, int DriverCount, const float* WaveNumbers,
+    int Count) {
+    auto Combined = std::make_shared<DIFFCOMBINEDORDERS>();
+    Combined->body = Body;
+    Combined->waveNumbers.assign(WaveNumbers, WaveNumbers + std::max(Count, 0));
+    for (int d = 0; d < DriverCount; d++) {
+        if (!Drivers[d] || !Drivers[d]->side) continue;
+        Combined->drivers.push_back(Drivers[d]->side);
+        Combined->weights.emplace_back(Weights[d], Weights[d] + Count);
+    }
+    if (Combined->drivers.empty()) return Combined;
+    Combined->arrived.resize(Count);
+    const DRIVERSIDE& First = *Combined->drivers[0];
+    // Each wave number on its own: which thread adds it changes nothing.
+    auto CombineAt = [&Combined, &First](UINT Task) {
+        const int b = static_cast<int>(Task);
+        if (First.nodes[b] == 0) return;
+        std::vector<std::vector<Complex>>& Sum = Combined->arrived[b];
+        const size_t LinkCount = First.fields[b].arrived.size();
+        Sum.resize(LinkCount);
+        for (size_t L = 0; L < LinkCount; L++) {
+            Sum[L].assign(First.fields[b].arrived[L].size(), 0.0);
+            for (size_t d = 0; d < Combined->drivers.size(); d++) {
+                const Complex w = Combined->weights[d][b];
+                const std::vector<std::complex<float>>& A = Combined->drivers[d]->fields[b].arrived[L];
+                for (size_t t = 0; t < A.size(); t++)
+                    Sum[L][t] += w * Complex(A[t].real(), A[t].imag());
+            }
+        }
+    };
+    RunEngineTasks(static_cast<UINT>(Count), CombineAt);
+    return Combined;
+}
+
+void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
+                       std::complex<double>* Sums) {
+    if (Combined.drivers.empty()) return;
+    if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;
+    const float* WaveNumbers = Combined.waveNumbers.data();
+    const int Count = static_cast<int>(Combined.waveNumbers.size());
+    const std::vector<int>& NodesAt = Combined.drivers[0]->nodes;
+    const size_t DriverCount = Combined.drivers.size();
+    // The last hop is formed for this point alone and used at once, in double: a sweep visits
+    // each point once, so keeping it would only cost memory traffic.
+    static thread_local std::vector<std::vector<Complex>> Weight, ApexHeard;
+    int LastNodes = -1;
+    MICENDS Ends;
+    std::vector<std::vector<std::vector<double>>> Apex(DriverCount);
+    for (int b = 0; b < Count; b++) {
+        const int Nodes = NodesAt[b];
+        if (Nodes == 0) continue;
+        const auto& Level = Combined.drivers[0]->levels.at(Nodes);
+        const EDGENETWORK& Net = *Level.first;
+        if (Nodes != LastNodes) {
+            Ends = MakeMicEnds(Combined.body, Net, Mic, HighestAt(NodesAt, WaveNumbers, Nodes));
+            for (size_t d = 0; d < DriverCount; d++)
+                Apex[d] = ApexSources(Net, Ends, Combined.drivers[d]->levels.at(Nodes).second);
+            LastNodes = Nodes;
+        }
+        LastHopWeights(Net, Ends, WaveNumbers[b], Weight, ApexHeard);
+        const auto& Arrived = Combined.arrived[b];
+        Complex Total = 0;
+        for (size_t L = 0; L < Net.links.size(); L++) {
+            const Complex* W = Weight[L].data();
+            const Complex* A = Arrived[L].data();
+            Complex Part[4] = {0.0, 0.0, 0.0, 0.0};
+            const size_t n = Weight[L].size();
+            size_t t = 0;
+            for (; t + 3 < n; t += 4)
+                for (int u = 0; u < 4; u++) Part[u] += W[t + u] * A[t + u];
+            for (; t < n; t++) Part[0] += W[t] * A[t];
+            Total += (Part[0] + Part[1]) + (Part[2] + Part[3]);
+        }
+        // The refined hops' apexes take each driver's own sound at the node.
+        for (size_t d = 0; d < DriverCount; d++) {
+            const DRIVERFIELD& Field = Combined.drivers[d]->fields[b];
+            Complex FromApex = 0;
+            for (size_t L = 0; L < Net.links.size(); L++) {
+                if (Apex[d][L].empty() || ApexHeard[L].empty()) continue;
+                const int From = Net.links[L].from;
+                for (size_t i = 0; i < Apex[d][L].size(); i++)
+                    FromApex += ApexHeard[L][i] * Apex[d][L][i] * Field.atNode[From][i];
+            }
+            Total += Combined.weights[d][b] * FromApex;
+        }
+        Sums[b] += Total;
     }
 }

@@ -3,10 +3,12 @@
 // catch a wrong hop between edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -299,6 +301,56 @@ TEST(DiffractionOrders, EachEndTheSameBitsInAnyOrder) {
             }
         }
     }
+}
+
+// A sweep's drivers combined before the last hop hear as each driver's orders from its own end,
+// weighted and added: in front, beside and behind the body, where a refined last hop (near a
+// face's boundary) takes each driver's own sound at its apex, and for a degenerate body none.
+TEST(DiffractionOrders, CombinedDriversAsTheSumOfEach) {
+    const std::vector<float> k = {0.7f, 9.0f, 20.0f, 45.0f};
+    const int n = static_cast<int>(k.size());
+    const DIFFPOINT Drivers[] = {{0.25, 0.75, 0.0}, {0.1, 0.2, 0.0}, {0.4, 0.9, 0.0}};
+    const double Radii[] = {0.05, 0.0, 0.12};
+    const DIFFPOINT Mics[] = {{0.25, 0.6, 2.0}, {2.25, 0.75, -0.1}, {0.25, 0.75, 10.0},
+                              {-0.4, 1.5, -1.0}};
+    std::vector<std::vector<Complex>> Weights(3, std::vector<Complex>(n));
+    for (int d = 0; d < 3; d++)
+        for (int b = 0; b < n; b++) Weights[d][b] = std::polar(1.0 + d, 0.3 * b - d);
+    const Complex* Rows[] = {Weights[0].data(), Weights[1].data(), Weights[2].data()};
+    for (double BoxDepth : {0.0, Depth}) {
+        const DIFFBODY Body = MakeDiffractionBody(W, H, BoxDepth);
+        std::shared_ptr<const DIFFDRIVERORDERS> Orders[3];
+        for (int d = 0; d < 3; d++)
+            Orders[d] = GetDriverOrders(Body, Drivers[d], Radii[d], k.data(), n);
+        const auto Combined = CombineDriverOrders(Body, Orders, Rows, 3, k.data(), n);
+        for (const DIFFPOINT& Mic : Mics) {
+            SCOPED_TRACE(testing::Message() << BoxDepth << " " << Mic.x << " " << Mic.z);
+            std::vector<Complex> Sum(n, 0.0), Each(n, 0.0);
+            AddCombinedOrders(*Combined, Mic, Sum.data());
+            double Largest = 0;
+            for (int d = 0; d < 3; d++) {
+                std::vector<Complex> Relative(n, 0.0);
+                AddHigherOrderDiffraction(Body, Drivers[d], Radii[d], Mic, k.data(), n,
+                                          Relative.data(), DIFFSUMEND::DRIVER);
+                for (int b = 0; b < n; b++) {
+                    const Complex Part =
+                        Weights[d][b] * Relative[b] * InfiniteBaffle(Drivers[d], Mic, k[b]);
+                    Each[b] += Part;
+                    Largest = std::max(Largest, std::abs(Part));
+                }
+            }
+            ASSERT_GT(Largest, 0.0);
+            // Only the order of the additions differs (and the sums' single-precision terms
+            // meeting the weights in double rather than after their own sum).
+            for (int b = 0; b < n; b++) EXPECT_NEAR(std::abs(Sum[b] - Each[b]), 0.0, 1e-6 * Largest);
+        }
+    }
+    const DIFFBODY Flat = MakeDiffractionBody(0.0, H, 0.0);
+    std::shared_ptr<const DIFFDRIVERORDERS> None[] = {
+        GetDriverOrders(Flat, Drivers[0], 0.05, k.data(), n)};
+    std::vector<Complex> Sum(n, 0.0);
+    AddCombinedOrders(*CombineDriverOrders(Flat, None, Rows, 1, k.data(), n), Mics[0], Sum.data());
+    for (const Complex& c : Sum) EXPECT_EQ(c, 0.0);
 }
 
 // A large piston excites the edges less at high frequencies; at low ones it is a point source.
