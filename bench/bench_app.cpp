@@ -313,13 +313,15 @@ void BM_LiveDrag(benchmark::State& state, int Kind, bool bEdges, bool bOneMicrop
     state.SetLabel(KindNames[Kind]);
 }
 // Every kind at its largest workload; with edge diffraction, amplitude and phase at one
-// microphone (the averaged response with edges is far from a frame's time, see above).
+// microphone, and the averaged amplitude once (far from a frame's time: each frame recomputes
+// the moved driver's edge series).
 BENCHMARK_CAPTURE(BM_LiveDrag, Amplitude37Angles, 0, false, false)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_LiveDrag, Phase37Angles, 1, false, false)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_LiveDrag, PolarEightCurvesWholeBand, 2, false, false)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_LiveDrag, DirectivityHighResolution, 3, false, false)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_LiveDrag, DiffractionAmplitudeOneMicrophone, 0, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK_CAPTURE(BM_LiveDrag, DiffractionPhaseOneMicrophone, 1, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_LiveDrag, DiffractionAmplitude37Angles, 0, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // ---- Start-up to the first painted main window ------------------------------------------------------
 
