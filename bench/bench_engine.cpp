@@ -28,22 +28,32 @@ void BM_CalcSoundPressureOverTheGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcSoundPressureOverTheGrid);
 
+// One driver's path to a microphone off axis, for a piston of RadiusMm, and the grid's wave
+// numbers: what the calculations hand the inner loop.
+struct GRIDCASE {
+    PISTONPATH path;
+    float k[FREQDIVISIONS];
+};
+
+GRIDCASE MakeGridCase(int64_t RadiusMm) {
+    const POSITION driver{0.1f, 0.3f, 0.0f, 2};
+    const POSITION mic = CalcMicPosition(35.0f, 5.0f, 2.0f, 0.25f, 0.5f);
+    const float a = static_cast<float>(RadiusMm) / 1000.0f;
+    GRIDCASE Case{CalcPistonPath(GetDistancer(driver, mic), GetAngleTheta(driver, mic), a, 88.0f, 0.0f), {}};
+    for (DWORD bin = 0; bin < FREQDIVISIONS; ++bin)
+        Case.k[bin] = CalcWaveNumber(static_cast<DWORD>(GetBinFreq(bin)));
+    return Case;
+}
+
 // The calculations' form of the same: the driver's path formed once, then one pass over the
 // grid's wave numbers. Argument: the piston radius in mm (a large one reaches the asymptotic
 // form of J1 at the top of the band).
 void BM_CalcPistonPressuresOverTheGrid(benchmark::State& state) {
-    const POSITION driver{0.1f, 0.3f, 0.0f, 2};
-    const POSITION mic = CalcMicPosition(35.0f, 5.0f, 2.0f, 0.25f, 0.5f);
-    const float a = static_cast<float>(state.range(0)) / 1000.0f;
-    const PISTONPATH path =
-        CalcPistonPath(GetDistancer(driver, mic), GetAngleTheta(driver, mic), a, 88.0f, 0.0f);
-    float k[FREQDIVISIONS];
-    for (DWORD bin = 0; bin < FREQDIVISIONS; ++bin)
-        k[bin] = CalcWaveNumber(static_cast<DWORD>(GetBinFreq(bin)));
+    const GRIDCASE Case = MakeGridCase(state.range(0));
     COMPLEX pressures[FREQDIVISIONS];
 
     for (auto _ : state) {
-        CalcPistonPressures(&path, k, FREQDIVISIONS, pressures);
+        CalcPistonPressures(&Case.path, Case.k, FREQDIVISIONS, pressures);
         benchmark::DoNotOptimize(pressures);
         benchmark::ClobberMemory();
     }
@@ -55,21 +65,15 @@ BENCHMARK(BM_CalcPistonPressuresOverTheGrid)->Arg(25)->Arg(110);
 // The calculations' inner loop itself: the same pressures times a response, added to sums, on
 // the widest vector units (second argument 8), AVX2 (4) or the plain code (1).
 void BM_CalcPistonPressureSumsOverTheGrid(benchmark::State& state) {
-    const POSITION driver{0.1f, 0.3f, 0.0f, 2};
-    const POSITION mic = CalcMicPosition(35.0f, 5.0f, 2.0f, 0.25f, 0.5f);
-    const float a = static_cast<float>(state.range(0)) / 1000.0f;
-    const PISTONPATH path =
-        CalcPistonPath(GetDistancer(driver, mic), GetAngleTheta(driver, mic), a, 88.0f, 0.0f);
-    float k[FREQDIVISIONS];
+    const GRIDCASE Case = MakeGridCase(state.range(0));
     double re[FREQDIVISIONS], im[FREQDIVISIONS], sumre[FREQDIVISIONS] = {}, sumim[FREQDIVISIONS] = {};
     for (DWORD bin = 0; bin < FREQDIVISIONS; ++bin) {
-        k[bin] = CalcWaveNumber(static_cast<DWORD>(GetBinFreq(bin)));
         re[bin] = 0.5 + bin * 0.001;
         im[bin] = -0.25;
     }
     SetEngineVectorLanes(static_cast<UINT>(state.range(1)));
     for (auto _ : state) {
-        CalcPistonPressureSums(&path, k, FREQDIVISIONS, re, im, 0.0, sumre, sumim);
+        CalcPistonPressureSums(&Case.path, Case.k, FREQDIVISIONS, re, im, 0.0, sumre, sumim);
         benchmark::DoNotOptimize(sumre);
         benchmark::ClobberMemory();
     }

@@ -1087,11 +1087,12 @@ RECENTSIDES<MICLAST>& MicLasts() {
     return Sides;
 }
 
-// sum of W[t] A[t], in double: four terms side by side, each part in its own sum, so that no
-// addition waits for the last.
-Complex DotFloat(const std::complex<float>* W, const std::complex<float>* A, size_t n) {
+// sum of W[t] A[t], in double (A in float or double): four terms side by side, each part in
+// its own sum, so that no addition waits for the last.
+template <typename T>
+Complex DotOfWeights(const std::complex<float>* W, const std::complex<T>* A, size_t n) {
     const float* w = reinterpret_cast<const float*>(W);
-    const float* a = reinterpret_cast<const float*>(A);
+    const T* a = reinterpret_cast<const T*>(A);
     double Re[4] = {0, 0, 0, 0}, Im[4] = {0, 0, 0, 0};
     size_t t = 0;
     for (; t + 3 < n; t += 4)
@@ -1107,6 +1108,12 @@ Complex DotFloat(const std::complex<float>* W, const std::complex<float>* A, siz
         Im[0] += wr * ai + wi * ar;
     }
     return {(Re[0] + Re[1]) + (Re[2] + Re[3]), (Im[0] + Im[1]) + (Im[2] + Im[3])};
+}
+Complex DotFloat(const std::complex<float>* W, const std::complex<float>* A, size_t n) {
+    return DotOfWeights(W, A, n);
+}
+Complex DotMixed(const std::complex<float>* W, const Complex* A, size_t n) {
+    return DotOfWeights(W, A, n);
 }
 
 // The driver's sums, kept, over the microphone's last hop, kept.
@@ -1242,26 +1249,6 @@ bool NoBodyForOrders(const DIFFBODY& Body) {
     return false;
 }
 
-// sum of W[t] A[t] with A in double: four terms side by side, as DotFloat.
-Complex DotMixed(const std::complex<float>* W, const Complex* A, size_t n) {
-    const float* w = reinterpret_cast<const float*>(W);
-    const double* a = reinterpret_cast<const double*>(A);
-    double Re[4] = {0, 0, 0, 0}, Im[4] = {0, 0, 0, 0};
-    size_t t = 0;
-    for (; t + 3 < n; t += 4)
-        for (int u = 0; u < 4; u++) {
-            const double wr = w[2 * (t + u)], wi = w[2 * (t + u) + 1];
-            const double ar = a[2 * (t + u)], ai = a[2 * (t + u) + 1];
-            Re[u] += wr * ar - wi * ai;
-            Im[u] += wr * ai + wi * ar;
-        }
-    for (; t < n; t++) {
-        const double wr = w[2 * t], wi = w[2 * t + 1], ar = a[2 * t], ai = a[2 * t + 1];
-        Re[0] += wr * ar - wi * ai;
-        Im[0] += wr * ai + wi * ar;
-    }
-    return {(Re[0] + Re[1]) + (Re[2] + Re[3]), (Im[0] + Im[1]) + (Im[2] + Im[3])};
-}
 
 }  // namespace
 

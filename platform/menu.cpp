@@ -291,45 +291,49 @@ UINT GetMenuState(HMENU hmenu, UINT idItem, UINT uFlags) {
     return item->flags;
 }
 
-BOOL InsertMenu(HMENU hmenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem) {
+namespace {
+
+// Finds the level that holds the item with command uPosition (by command only), lets Change
+// alter it at the item's index and rebuilds that pop-up; FALSE when there is no such item or
+// Change refuses.
+template <typename CHANGE>
+BOOL ChangeMenuLevel(HMENU hmenu, UINT uPosition, UINT uFlags, CHANGE Change) {
     MenuObj* menu = Find<MenuObj>(hmenu);
     size_t index = 0;
     qvp::MenuItem* popup = nullptr;
     std::vector<qvp::MenuItem>* level =
         menu && !(uFlags & MF_BYPOSITION) ? qvp::FindLevelOf(menu->items, uPosition, index, popup)
                                           : nullptr;
-    qvp::MenuItem item;
-    if (!level || !qvp::MakeItem(uFlags, uIDNewItem, lpNewItem, item)) return FALSE;
-    level->insert(level->begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    if (!level || !Change(*level, level->begin() + static_cast<std::ptrdiff_t>(index))) return FALSE;
     qvp::Rebuild(hmenu, menu, popup);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL InsertMenu(HMENU hmenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem) {
+    return ChangeMenuLevel(hmenu, uPosition, uFlags, [&](auto& level, auto at) {
+        qvp::MenuItem item;
+        if (!qvp::MakeItem(uFlags, uIDNewItem, lpNewItem, item)) return false;
+        level.insert(at, std::move(item));
+        return true;
+    });
 }
 
 BOOL ModifyMenu(HMENU hmenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem) {
-    MenuObj* menu = Find<MenuObj>(hmenu);
-    size_t index = 0;
-    qvp::MenuItem* popup = nullptr;
-    std::vector<qvp::MenuItem>* level =
-        menu && !(uFlags & MF_BYPOSITION) ? qvp::FindLevelOf(menu->items, uPosition, index, popup)
-                                          : nullptr;
-    qvp::MenuItem item;
-    if (!level || !qvp::MakeItem(uFlags, uIDNewItem, lpNewItem, item)) return FALSE;
-    (*level)[index] = std::move(item);
-    qvp::Rebuild(hmenu, menu, popup);
-    return TRUE;
+    return ChangeMenuLevel(hmenu, uPosition, uFlags, [&](auto&, auto at) {
+        qvp::MenuItem item;
+        if (!qvp::MakeItem(uFlags, uIDNewItem, lpNewItem, item)) return false;
+        *at = std::move(item);
+        return true;
+    });
 }
 
 BOOL DeleteMenu(HMENU hmenu, UINT uPosition, UINT uFlags) {
-    MenuObj* menu = Find<MenuObj>(hmenu);
-    size_t index = 0;
-    qvp::MenuItem* popup = nullptr;
-    std::vector<qvp::MenuItem>* level =
-        menu && !(uFlags & MF_BYPOSITION) ? qvp::FindLevelOf(menu->items, uPosition, index, popup)
-                                          : nullptr;
-    if (!level) return FALSE;
-    level->erase(level->begin() + static_cast<std::ptrdiff_t>(index));
-    qvp::Rebuild(hmenu, menu, popup);
-    return TRUE;
+    return ChangeMenuLevel(hmenu, uPosition, uFlags, [](auto& level, auto at) {
+        level.erase(at);
+        return true;
+    });
 }
 
 int GetMenuString(HMENU hmenu, UINT uIDItem, LPSTR lpString, int nMaxCount, UINT uFlag) {

@@ -775,7 +775,7 @@ BOOL ShowWindow(HWND hwnd, int nCmdShow) {
                 // the top edge, out of the mouse's reach. Without a window manager, and on
                 // the offscreen platform, it stays as it is.
                 const bool coversScreen =
-                    nCmdShow == SW_SHOWNORMAL && !wasVisible && w->frame->screen() &&
+                    nCmdShow == SW_SHOWNORMAL && !wasVisible && f->screen() &&
                     f->geometry() == f->screen()->availableGeometry() &&
                     QGuiApplication::platformName() != "offscreen";
                 // Maximized, the window is shown and takes the keys as a normal one does.
