@@ -143,19 +143,27 @@ void BM_PolarSweepPlate(benchmark::State& state) { Sweep(state, 0.0, 180, true, 
 
 // The sweeps as the calculations run them: eight drivers' orders combined once, then each pass
 // one more point of the sweep (a new microphone) hearing all of them through one last hop.
+struct EIGHTDRIVERS {
+    DIFFPOINT Sources[8];
+    double Radii[8];
+    std::vector<std::vector<std::complex<double>>> Weights{8};
+    const std::complex<double>* Rows[8];
+    EIGHTDRIVERS() {
+        for (int d = 0; d < 8; d++) {
+            Sources[d] = {0.15 + 0.2 * (d % 2), 0.1 + 0.11 * d, 0.0};
+            Radii[d] = 0.05;
+            Weights[d].assign(FREQDIVISIONS, std::complex<double>(0.5, 0.1 * d));
+            Rows[d] = Weights[d].data();
+        }
+    }
+};
+
 void CombinedPoint(benchmark::State& state, double Depth) {
     const DIFFBODY Body = MakeDiffractionBody(0.5, 1.0, Depth);
     const std::vector<float> k = GridWaveNumbers();
-    std::shared_ptr<const DIFFDRIVERORDERS> Orders[8];
-    std::vector<std::vector<std::complex<double>>> Weights(8);
-    const std::complex<double>* Rows[8];
-    for (int d = 0; d < 8; d++) {
-        const DIFFPOINT Source = {0.15 + 0.2 * (d % 2), 0.1 + 0.11 * d, 0.0};
-        Orders[d] = GetDriverOrders(Body, Source, 0.05, k.data(), FREQDIVISIONS);
-        Weights[d].assign(FREQDIVISIONS, std::complex<double>(0.5, 0.1 * d));
-        Rows[d] = Weights[d].data();
-    }
-    const auto Combined = CombineDriverOrders(Body, Orders, Rows, 8, k.data(), FREQDIVISIONS);
+    const EIGHTDRIVERS Drivers;
+    const auto Combined = CombineDriverOrders(Body, Drivers.Sources, Drivers.Radii, Drivers.Rows,
+                                              8, k.data(), FREQDIVISIONS);
     std::vector<std::complex<double>> Sums(FREQDIVISIONS);
     DIFFPOINT Mic = {0.3, 0.7, 2.0};
     for (auto _ : state) {
@@ -167,6 +175,23 @@ void CombinedPoint(benchmark::State& state, double Depth) {
 void BM_CombinedEightDriversNewPointBox(benchmark::State& state) { CombinedPoint(state, 0.3); }
 void BM_CombinedEightDriversNewPointPlate(benchmark::State& state) { CombinedPoint(state, 0.0); }
 
+// The series of eight drivers combined over the whole grid, one driver moved each pass (as a
+// drag with Live Update asks), on the engine's threads as the calculations use them.
+void CombineSeries(benchmark::State& state, double Depth) {
+    const DIFFBODY Body = MakeDiffractionBody(0.5, 1.0, Depth);
+    const std::vector<float> k = GridWaveNumbers();
+    EIGHTDRIVERS Drivers;
+    for (auto _ : state) {
+        Drivers.Sources[3].x += 1e-4;
+        benchmark::DoNotOptimize(CombineDriverOrders(Body, Drivers.Sources, Drivers.Radii,
+                                                     Drivers.Rows, 8, k.data(), FREQDIVISIONS));
+    }
+}
+void BM_CombineEightDriversBox(benchmark::State& state) { CombineSeries(state, 0.3); }
+void BM_CombineEightDriversPlate(benchmark::State& state) { CombineSeries(state, 0.0); }
+
+BENCHMARK(BM_CombineEightDriversBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CombineEightDriversPlate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CombinedEightDriversNewPointBox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombinedEightDriversNewPointPlate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HigherOrdersBox)->Unit(benchmark::kMillisecond);

@@ -258,6 +258,14 @@ ERR TakeUpDriver(UINT Driver, bool bFirstPass, DRIVERCOPIES* Copies) {
 
 // The baffle's body while a calculation runs with edge diffraction on. Off, nothing here touches
 // a pressure, so the graphs are the infinite baffle's to the last bit.
+// What multiplies each driver's orders above the first at every point of one sweep, per wave
+// number (DIFFRACTION::Weigh).
+struct SWEEPWEIGHTS {
+    const float* WaveNumbers = nullptr;
+    DWORD Count = 0;
+    std::vector<std::vector<COMPLEX>> Weights;  // per driver
+};
+
 class DIFFRACTION {
 public:
     // The graph says whether it was computed with the edges, for its caption.
@@ -282,21 +290,26 @@ public:
     void Apply(const DRIVERINFO& Info, const PISTONPATH& Path, const POSITION& Mic,
                const float* WaveNumbers, DWORD Count, DIFFSUMEND End, COMPLEX* Pressures,
                bool bHigherOrders = true) const;
-    // The orders above the first of every driver of Drivers over Count wave numbers, each
-    // weighted by what multiplies them at any point of a sweep: the driver's response
-    // (ResponseRe[d], ResponseIm[d]) times its on-axis pressure over the half-space field, which
-    // does not depend on the point (taken at Reference). The drivers' series are summed on the
-    // engine's threads; call it from the calculation's own thread.
-    // Given: each driver's orders already summed (DriverOrders), or null to sum them here.
+    // What multiplies each driver's orders above the first at any point of a sweep over Count
+    // wave numbers: the driver's response (ResponseRe[d], ResponseIm[d]) times its on-axis
+    // pressure over the half-space field, which does not depend on the point (taken at
+    // Reference). Into Sweep, with the wave numbers.
+    void Weigh(const DRIVERCOPIES& Drivers, const POSITION& Reference, const float* WaveNumbers,
+               DWORD Count, const double* const* ResponseRe, const double* const* ResponseIm,
+               float PhaseTimeCorrection, SWEEPWEIGHTS& Sweep) const;
+    // The orders above the first of every driver of Drivers, weighted as Sweeps[s] says and
+    // carried round the body as one, into Combined[s]: the series of all the sweeps side by side
+    // on the engine's threads. Call it from the calculation's own thread.
+    void CombineSweeps(const DRIVERCOPIES& Drivers, const SWEEPWEIGHTS* Sweeps, UINT n,
+                       std::shared_ptr<const DIFFCOMBINEDORDERS>* Combined) const;
+    // Weigh and CombineSweeps for one sweep.
     std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDrivers(
         const DRIVERCOPIES& Drivers, const POSITION& Reference, const float* WaveNumbers,
         DWORD Count, const double* const* ResponseRe, const double* const* ResponseIm,
-        float PhaseTimeCorrection,
-        const std::shared_ptr<const DIFFDRIVERORDERS>* Given = nullptr) const;
-    // One driver's orders above the first over Count wave numbers; safe on any thread.
-    std::shared_ptr<const DIFFDRIVERORDERS> DriverOrders(const DRIVERINFO& Info,
-                                                         const float* WaveNumbers,
-                                                         DWORD Count) const;
+        float PhaseTimeCorrection) const;
+    // Forms what Apply with End MICROPHONE needs at Mic on the engine's threads; call it from the
+    // calculation's own thread.
+    void PrepareMic(const POSITION& Mic, const float* WaveNumbers, DWORD Count) const;
     // Sum[i] += what the point Mic hears of Combined's orders at wave number i, for its Count
     // wave numbers (at most FREQDIVISIONS).
     void AddCombined(const DIFFCOMBINEDORDERS& Combined, const POSITION& Mic, DWORD Count,
@@ -372,32 +385,21 @@ void DIFFRACTION::Apply(const DRIVERINFO& Info, const PISTONPATH& Path, const PO
     }
 }
 
-std::shared_ptr<const DIFFDRIVERORDERS> DIFFRACTION::DriverOrders(const DRIVERINFO& Info,
-                                                                const float* WaveNumbers,
-                                                                DWORD Count) const {
-    return GetDriverOrders(Body, ToDiffPoint(Info.posPosition), Info.diamDiameter.fEffective / 2.0,
-                           WaveNumbers, static_cast<int>(Count));
+void DIFFRACTION::PrepareMic(const POSITION& Mic, const float* WaveNumbers, DWORD Count) const {
+    PrepareMicrophoneOrders(Body, ToDiffPoint(Mic), WaveNumbers, static_cast<int>(Count));
 }
 
-std::shared_ptr<const DIFFCOMBINEDORDERS> DIFFRACTION::CombineDrivers(
-    const DRIVERCOPIES& Drivers, const POSITION& Reference, const float* WaveNumbers,
-    DWORD Count, const double* const* ResponseRe, const double* const* ResponseIm,
-    float PhaseTimeCorrection, const std::shared_ptr<const DIFFDRIVERORDERS>* Given) const {
+void DIFFRACTION::Weigh(const DRIVERCOPIES& Drivers, const POSITION& Reference,
+                        const float* WaveNumbers, DWORD Count, const double* const* ResponseRe,
+                        const double* const* ResponseIm, float PhaseTimeCorrection,
+                        SWEEPWEIGHTS& Sweep) const {
     const UINT n = Drivers.Count;
-    std::shared_ptr<const DIFFDRIVERORDERS> Orders[DRIVERS];
-    if (Given != nullptr) {
-        std::copy(Given, Given + n, Orders);
-    } else {
-        auto Sum = [&](UINT d) {
-            Orders[d] = DriverOrders(Drivers.Driver[d].Info, WaveNumbers, Count);
-        };
-        RunEngineTasks(n, Sum);
-    }
+    Sweep.WaveNumbers = WaveNumbers;
+    Sweep.Count = Count;
     // On axis the piston's pressure is E / r exp(-jk(r - t)) and the half-space field
     // 2 exp(-jkr) / r, so their ratio is the same at every point of the sweep.
-    std::vector<std::vector<COMPLEX>> Weights(n, std::vector<COMPLEX>(Count));
+    Sweep.Weights.assign(n, std::vector<COMPLEX>(Count));
     std::vector<COMPLEX> Direct(Count);
-    const COMPLEX* WeightRows[DRIVERS];
     const DIFFPOINT Point = ToDiffPoint(Reference);
     for (UINT d = 0; d < n; ++d) {
         const DRIVERINFO& Info = Drivers.Driver[d].Info;
@@ -413,13 +415,40 @@ std::shared_ptr<const DIFFCOMBINEDORDERS> DIFFRACTION::CombineDrivers(
         for (DWORD i = 0; i < Count; ++i) {
             const double kr = WaveNumbers[i] * Distance;
             const COMPLEX HalfSpace = 2.0 * COMPLEX(std::cos(kr), -std::sin(kr)) / Distance;
-            Weights[d][i] =
+            Sweep.Weights[d][i] =
                 Direct[i] / HalfSpace * COMPLEX(ResponseRe[d][i], ResponseIm[d][i]);
         }
-        WeightRows[d] = Weights[d].data();
     }
-    return CombineDriverOrders(Body, Orders, WeightRows, static_cast<int>(n), WaveNumbers,
-                               static_cast<int>(Count));
+}
+
+void DIFFRACTION::CombineSweeps(const DRIVERCOPIES& Drivers, const SWEEPWEIGHTS* Sweeps, UINT n,
+                                std::shared_ptr<const DIFFCOMBINEDORDERS>* Combined) const {
+    DIFFPOINT Sources[DRIVERS];
+    double Radii[DRIVERS];
+    for (UINT d = 0; d < Drivers.Count; ++d) {
+        Sources[d] = ToDiffPoint(Drivers.Driver[d].Info.posPosition);
+        Radii[d] = Drivers.Driver[d].Info.diamDiameter.fEffective / 2.0;
+    }
+    std::vector<std::vector<const COMPLEX*>> Rows(n);
+    std::vector<DIFFSWEEPDRIVERS> Given(n);
+    for (UINT s = 0; s < n; ++s) {
+        for (const std::vector<COMPLEX>& W : Sweeps[s].Weights) Rows[s].push_back(W.data());
+        Given[s] = {Sources,           Radii, Rows[s].data(), static_cast<int>(Drivers.Count),
+                    Sweeps[s].WaveNumbers, static_cast<int>(Sweeps[s].Count)};
+    }
+    CombineDriverOrders(Body, Given.data(), static_cast<int>(n), Combined);
+}
+
+std::shared_ptr<const DIFFCOMBINEDORDERS> DIFFRACTION::CombineDrivers(
+    const DRIVERCOPIES& Drivers, const POSITION& Reference, const float* WaveNumbers,
+    DWORD Count, const double* const* ResponseRe, const double* const* ResponseIm,
+    float PhaseTimeCorrection) const {
+    SWEEPWEIGHTS Sweep;
+    Weigh(Drivers, Reference, WaveNumbers, Count, ResponseRe, ResponseIm, PhaseTimeCorrection,
+          Sweep);
+    std::shared_ptr<const DIFFCOMBINEDORDERS> Combined;
+    CombineSweeps(Drivers, &Sweep, 1, &Combined);
+    return Combined;
 }
 
 void DIFFRACTION::AddCombined(const DIFFCOMBINEDORDERS& Combined, const POSITION& Mic,
@@ -562,6 +591,11 @@ ERR FormGridPaths(GRIDPATHS& Grid, const DRIVERCOPIES& Drivers, const float* Wav
             Orders = Diffraction.CombineDrivers(Drivers, Grid.Mic[0], WaveNumbers, FREQDIVISIONS,
                                                 ResponseRe, ResponseIm, PhaseTimeCorrection);
             Grid.Orders = Orders.get();
+        } else {
+            // The drivers' tasks below would each wait for the first to form the microphone's
+            // series on its own thread: form it here on all of them.
+            for (UINT p = 0; p < Grid.Count; ++p)
+                Diffraction.PrepareMic(Grid.Mic[p], WaveNumbers, FREQDIVISIONS);
         }
     }
     // A path alone is too little work to hand to a thread; a path with its edges' sound is a
@@ -1017,19 +1051,12 @@ ERR CalcCurPolarData() {
             std::shared_ptr<const DIFFCOMBINEDORDERS> Orders[MAXDATASETS];
             if (Diffraction.On()) {
                 const UINT StepsPerCurve = Plan.StepsPerCurve;
-                // Every curve's drivers side by side: far more tasks than one curve's drivers.
-                std::vector<std::shared_ptr<const DIFFDRIVERORDERS>> DriverOrders(
-                    static_cast<size_t>(NumCurves) * DRIVERS);
-                auto SumDriver = [&](UINT Task) {
-                    const UINT Curve = Task / Drivers.Count, d = Task % Drivers.Count;
-                    DriverOrders[Curve * DRIVERS + d] = Diffraction.DriverOrders(
-                        Drivers.Driver[d].Info, Steps[Curve].StepWaveNumbers, StepsPerCurve);
-                };
-                RunEngineTasks(NumCurves * Drivers.Count, SumDriver);
+                // Every curve's series side by side: far more tasks than one curve's steps.
                 std::vector<double> Re(static_cast<size_t>(DRIVERS) * StepsPerCurve);
                 std::vector<double> Im(Re.size());
                 const double* ResponseRe[DRIVERS];
                 const double* ResponseIm[DRIVERS];
+                SWEEPWEIGHTS Sweeps[MAXDATASETS];
                 for (UINT Curve = 0; Curve < NumCurves; ++Curve) {
                     for (UINT d = 0; d < Drivers.Count; ++d) {
                         for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
@@ -1040,11 +1067,11 @@ ERR CalcCurPolarData() {
                         ResponseRe[d] = &Re[d * StepsPerCurve];
                         ResponseIm[d] = &Im[d * StepsPerCurve];
                     }
-                    Orders[Curve] = Diffraction.CombineDrivers(
-                        Drivers, Plan.MicPositions[0], Steps[Curve].StepWaveNumbers,
-                        StepsPerCurve, ResponseRe, ResponseIm, 0.0f,
-                        &DriverOrders[Curve * DRIVERS]);
+                    Diffraction.Weigh(Drivers, Plan.MicPositions[0],
+                                      Steps[Curve].StepWaveNumbers, StepsPerCurve, ResponseRe,
+                                      ResponseIm, 0.0f, Sweeps[Curve]);
                 }
+                Diffraction.CombineSweeps(Drivers, Sweeps, NumCurves, Orders);
             }
             auto CalcAngles = [&](UINT Task) {
                 const UINT Curve = Task / TasksPerCurve;

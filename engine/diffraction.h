@@ -124,24 +124,47 @@ void CalcFirstOrderResponse(const DIFFBODY& Body, DIFFPOINT Source, double Pisto
                             std::complex<double>* Relative);
 
 // ---- Many drivers at the points of a sweep --------------------------------------------------------
-// The pressure is linear in the source, so the sweeps sum the orders above the first of all their
-// drivers from the drivers' end once, each driver weighted per wave number by what multiplies
-// its orders at every point (its response and its on-axis pressure over the half-space field),
-// and each point then needs one last hop instead of one per driver.
+// The pressure is linear in the source, so a sweep carries the orders above the first of all its
+// drivers round the body at once, each driver's first hop weighted per wave number by what
+// multiplies its orders at every point (its response and its on-axis pressure over the half-space
+// field), and each point then needs one last hop instead of one per driver.
 
-// One driver's orders above the first, summed from its end over Count wave numbers (kept by the
-// engine for the next sweep with the same driver and grid). Safe from several threads.
-typedef struct tagDIFFDRIVERORDERS DIFFDRIVERORDERS;
-std::shared_ptr<const DIFFDRIVERORDERS> GetDriverOrders(const DIFFBODY& Body, DIFFPOINT Source,
-                                                        double PistonRadius,
-                                                        const float* WaveNumbers, int Count);
+// Lets go of every driver's, microphone's and sweep's orders the engine keeps, so that the next
+// calculation forms them again (the same bits: what is kept never changes a value). For tests
+// and benchmarks.
+void ForgetDiffractionOrders();
 
-// Drivers[d]'s orders, each wave number b weighted by Weights[d][b], summed in the order of the
-// drivers; all of them for the same body and wave numbers. Runs on the engine's threads, so it
-// is not to be called from within one of their tasks.
+// Forms and keeps what CalcDiffractionResponse with End MICROPHONE needs at Mic for these wave
+// numbers, on the engine's threads, so that the drivers' calls there find it; the same values
+// as a side formed within the first call. Not to be called from within one of the engine's tasks.
+void PrepareMicrophoneOrders(const DIFFBODY& Body, DIFFPOINT Mic, const float* WaveNumbers,
+                             int Count);
+
+// The drivers of a sweep: each one's place (on the front face) and piston radius, and what
+// multiplies its orders at every point of the sweep, per wave number (Weights[d][b]), all for the
+// same body and wave numbers.
+typedef struct tagDIFFSWEEPDRIVERS {
+    const DIFFPOINT* lpSources;
+    const double* lpPistonRadii;
+    const std::complex<double>* const* lpWeights;
+    int iDrivers;
+    const float* lpWaveNumbers;
+    int iCount;
+} DIFFSWEEPDRIVERS;
+
+// The drivers' orders above the first, combined: every driver's first hop weighted and added in
+// the drivers' order, then carried round the body as one series per wave number (the series is
+// linear in its source). Within the series' own convergence of the drivers' orders summed one by
+// one. Combined[s] for Sweeps[s]; the series of all the sweeps are summed side by side on the
+// engine's threads, each wave number a task, so that the bits do not depend on the threads. The
+// last few are kept and found again by all they depend on. Not to be called from within one of
+// the engine's tasks.
 typedef struct tagDIFFCOMBINEDORDERS DIFFCOMBINEDORDERS;
+void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, int SweepCount,
+                         std::shared_ptr<const DIFFCOMBINEDORDERS>* Combined);
+// The same for one sweep.
 std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDriverOrders(
-    const DIFFBODY& Body, const std::shared_ptr<const DIFFDRIVERORDERS>* Drivers,
+    const DIFFBODY& Body, const DIFFPOINT* Sources, const double* PistonRadii,
     const std::complex<double>* const* Weights, int DriverCount, const float* WaveNumbers,
     int Count);
 

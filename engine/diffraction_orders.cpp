@@ -321,6 +321,7 @@ typedef struct tagMICLINK {
 typedef struct tagMICENDS {
     std::vector<MICLINK> links;
     std::vector<std::vector<double>> toMic;  // per edge, per node
+    std::vector<int> heard;  // the links whose last-hop weights are not all zero, in order
 } MICENDS;
 
 MICENDS MakeMicEnds(const DIFFBODY& Body, const EDGENETWORK& Net, DIFFPOINT Mic,
@@ -451,15 +452,25 @@ MICENDS MakeMicEnds(const DIFFBODY& Body, const EDGENETWORK& Net, DIFFPOINT Mic,
         }
         Ends.links.push_back(std::move(L));
     }
+    // A link is heard when the microphone sees its end, or when a refined hop's apex takes what
+    // arrives on it.
+    std::vector<bool> Heard(Net.links.size(), false);
+    for (size_t L = 0; L < Net.links.size(); L++) {
+        if (!Ends.links[L].bToMic) continue;
+        Heard[L] = true;
+        for (int In : Ends.links[L].into) Heard[In] = true;
+    }
+    for (size_t L = 0; L < Net.links.size(); L++)
+        if (Heard[L]) Ends.heard.push_back(static_cast<int>(L));
     return Ends;
 }
 
 Complex Wave(double Phase) { return {std::cos(Phase), -std::sin(Phase)}; }
 
-// Wave(k Path[q]) for q < n, to within an ulp or two, into Re and Im: a branch-free polynomial
-// on the phase less its nearest multiple of pi/2, which the compiler can vectorise and the
-// library's sincos cannot be. The phases here are at most a few hundred radians.
-void Waves(double k, const double* Path, size_t n, double* Re, double* Im) {
+// Wave(x) to within an ulp or two, into Re and Im: a branch-free polynomial on the phase less
+// its nearest multiple of pi/2, which the compiler can vectorise and the library's sincos cannot
+// be. The phases here are at most a few hundred radians.
+[[gnu::always_inline]] inline void WaveOf(double x, double& Re, double& Im) {
     constexpr double TwoOverPi = 6.36619772367581382433e-01;
     constexpr double HalfPiHigh = 1.57079632673412561417e+00,
                      HalfPiLow = 6.07710050650619224932e-11;
@@ -470,22 +481,24 @@ void Waves(double k, const double* Path, size_t n, double* Re, double* Im) {
     constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
                      C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
                      C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
-    for (size_t q = 0; q < n; q++) {
-        const double x = k * Path[q];
-        const double Shifted = x * TwoOverPi + Round;
-        const double f = Shifted - Round;
-        const double r = (x - f * HalfPiHigh) - f * HalfPiLow;
-        const double z = r * r;
-        const double Sin = r + r * z * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));
-        const double Cos =
-            1.0 - 0.5 * z + z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
-        std::uint64_t Bits;
-        std::memcpy(&Bits, &Shifted, sizeof Bits);
-        const unsigned Quadrant = static_cast<unsigned>(Bits & 3);  // the multiple, modulo 4
-        const double C = (Quadrant & 1) ? Sin : Cos, S = (Quadrant & 1) ? Cos : Sin;
-        Re[q] = (Quadrant == 1 || Quadrant == 2) ? -C : C;
-        Im[q] = (Quadrant >= 2) ? S : -S;
-    }
+    const double Shifted = x * TwoOverPi + Round;
+    const double f = Shifted - Round;
+    const double r = (x - f * HalfPiHigh) - f * HalfPiLow;
+    const double z = r * r;
+    const double Sin = r + r * z * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));
+    const double Cos =
+        1.0 - 0.5 * z + z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
+    std::uint64_t Bits;
+    std::memcpy(&Bits, &Shifted, sizeof Bits);
+    const unsigned Quadrant = static_cast<unsigned>(Bits & 3);  // the multiple, modulo 4
+    const double C = (Quadrant & 1) ? Sin : Cos, S = (Quadrant & 1) ? Cos : Sin;
+    Re = (Quadrant == 1 || Quadrant == 2) ? -C : C;
+    Im = (Quadrant >= 2) ? S : -S;
+}
+
+// Wave(k Path[q]) for q < n into Re and Im, by WaveOf.
+void Waves(double k, const double* Path, size_t n, double* Re, double* Im) {
+    for (size_t q = 0; q < n; q++) WaveOf(k * Path[q], Re[q], Im[q]);
 }
 
 // Wave(k d) / d for every hop of every link.
@@ -943,26 +956,16 @@ typedef struct tagDRIVERSIDE {
     std::vector<DRIVERFIELD> fields;
 } DRIVERSIDE;
 
-// The orders from the driver: its first hop, then each further order one hop (edge sources at
-// a junction send on what arrives there), until two orders in a row change the sum by less than
-// the same share of the first as the microphone's end allows.
-DRIVERFIELD MakeDriverField(const EDGENETWORK& Net, const SOURCEENDS& Ends, double k,
-                            double PistonRadius) {
+// The orders carried forward from a first hop X (what arrives on each link's nodes from the
+// driver's own hop; used as working room): each further order one hop (edge sources at a
+// junction send on what arrives there), summed into Sum, until two orders in a row change the
+// sum by less than the same share of the first as the microphone's end allows. Returns the
+// order it stopped at.
+int ForwardSeries(const EDGENETWORK& Net, const std::vector<std::vector<Complex>>& Hop,
+                  std::vector<std::vector<Complex>>& X, std::vector<std::vector<Complex>>& Sum) {
     const int LinkCount = static_cast<int>(Net.links.size());
-    std::vector<std::vector<Complex>> Hop, X(LinkCount), Next(LinkCount);
-    DRIVERFIELD Field;
-    DriverAtNodes(Net, Ends, k, PistonRadius, Field.atNode);
-    HopTables(Net, k, Hop);
-    for (int L = 0; L < LinkCount; L++) {
-        const std::vector<double>& d = Net.links[L].dist;
-        X[L].assign(d.size(), 0.0);
-        const int From = Net.links[L].from;
-        if (Ends.source[L].empty()) continue;
-        const int nF = Net.edges[From].n;
-        for (size_t t = 0; t < d.size(); t++)
-            X[L][t] = Ends.source[L][t] * Field.atNode[From][t % nF] * Hop[L][t];
-    }
-    std::vector<std::vector<Complex>> Sum = X;
+    std::vector<std::vector<Complex>> Next(LinkCount);
+    Sum = X;
     const double First = Size(X);
     std::vector<Complex> Arriving;
     int Order = 2, Small = 0;
@@ -1008,9 +1011,42 @@ DRIVERFIELD MakeDriverField(const EDGENETWORK& Net, const SOURCEENDS& Ends, doub
             break;
         }
     }
+    return Order;
+}
+
+// The driver's own first hop onto the links leaving the edges it sees, times Weight, added to X.
+void AddFirstHop(const EDGENETWORK& Net, const SOURCEENDS& Ends,
+                 const std::vector<std::vector<Complex>>& AtNode,
+                 const std::vector<std::vector<Complex>>& Hop, Complex Weight,
+                 std::vector<std::vector<Complex>>& X) {
+    for (size_t L = 0; L < Net.links.size(); L++) {
+        if (Ends.source[L].empty()) continue;
+        const int From = Net.links[L].from;
+        const int nF = Net.edges[From].n;
+        for (size_t t = 0; t < X[L].size(); t++)
+            X[L][t] += Weight * (Ends.source[L][t] * AtNode[From][t % nF] * Hop[L][t]);
+    }
+}
+
+// One driver's orders: its first hop, then ForwardSeries.
+DRIVERFIELD MakeDriverField(const EDGENETWORK& Net, const SOURCEENDS& Ends, double k,
+                            double PistonRadius) {
+    const int LinkCount = static_cast<int>(Net.links.size());
+    std::vector<std::vector<Complex>> Hop, X(LinkCount), Sum;
+    DRIVERFIELD Field;
+    DriverAtNodes(Net, Ends, k, PistonRadius, Field.atNode);
+    HopTables(Net, k, Hop);
+    for (int L = 0; L < LinkCount; L++) {
+        X[L].assign(Net.links[L].dist.size(), 0.0);
+        const int From = Net.links[L].from;
+        if (Ends.source[L].empty()) continue;
+        const int nF = Net.edges[From].n;
+        for (size_t t = 0; t < X[L].size(); t++)
+            X[L][t] = Ends.source[L][t] * Field.atNode[From][t % nF] * Hop[L][t];
+    }
+    Field.orders = ForwardSeries(Net, Hop, X, Sum);
     Field.arrived.resize(LinkCount);
     for (int L = 0; L < LinkCount; L++) Field.arrived[L].assign(Sum[L].begin(), Sum[L].end());
-    Field.orders = Order;
     return Field;
 }
 
@@ -1087,12 +1123,11 @@ RECENTSIDES<MICLAST>& MicLasts() {
     return Sides;
 }
 
-// sum of W[t] A[t], in double (A in float or double): four terms side by side, each part in
-// its own sum, so that no addition waits for the last.
-template <typename T>
-Complex DotOfWeights(const std::complex<float>* W, const std::complex<T>* A, size_t n) {
+// sum of W[t] A[t], in double: four terms side by side, each part in its own sum, so that no
+// addition waits for the last.
+Complex DotFloat(const std::complex<float>* W, const std::complex<float>* A, size_t n) {
     const float* w = reinterpret_cast<const float*>(W);
-    const T* a = reinterpret_cast<const T*>(A);
+    const float* a = reinterpret_cast<const float*>(A);
     double Re[4] = {0, 0, 0, 0}, Im[4] = {0, 0, 0, 0};
     size_t t = 0;
     for (; t + 3 < n; t += 4)
@@ -1108,12 +1143,6 @@ Complex DotOfWeights(const std::complex<float>* W, const std::complex<T>* A, siz
         Im[0] += wr * ai + wi * ar;
     }
     return {(Re[0] + Re[1]) + (Re[2] + Re[3]), (Im[0] + Im[1]) + (Im[2] + Im[3])};
-}
-Complex DotFloat(const std::complex<float>* W, const std::complex<float>* A, size_t n) {
-    return DotOfWeights(W, A, n);
-}
-Complex DotMixed(const std::complex<float>* W, const Complex* A, size_t n) {
-    return DotOfWeights(W, A, n);
 }
 
 // The driver's sums, kept, over the microphone's last hop, kept.
@@ -1252,120 +1281,497 @@ bool NoBodyForOrders(const DIFFBODY& Body) {
 
 }  // namespace
 
-struct tagDIFFDRIVERORDERS {
-    std::shared_ptr<const DRIVERSIDE> side;  // null where the body gives no orders
-};
+namespace {
+
+// The combined orders are heard LANES wave numbers at a time, side by side: every sum of a last
+// hop is then one vector operation across wave numbers, each lane its own sum in the order the
+// scalar code would add it, so no vector width changes a bit.
+constexpr int LANES = 16;
+
+// The wave numbers of a sweep that share a node count, in chunks of LANES (the last padded with
+// wave number 0, whose lanes are dropped).
+typedef struct tagCOMBINEDLEVEL {
+    int nodes;
+    double top;                       // the highest wave number of the level
+    std::shared_ptr<const EDGENETWORK> net;
+    std::vector<int> bins;            // index into the sweep's wave numbers, per lane
+    std::vector<double> k;            // per lane, chunks side by side
+    int chunks;
+    // Per link: the drivers' arriving sound, weighted and summed, [(c * pairs + t) * LANES + lane]
+    // for chunk c and node pair t = j * nFrom + i; real and imaginary parts apart.
+    std::vector<std::vector<double>> re, im;
+    // Per driver and edge it sees: its weight times its own sound at each node,
+    // [(c * n + i) * LANES + lane].
+    std::vector<std::vector<std::vector<double>>> nodeRe, nodeIm;
+    std::vector<SOURCEENDS> ends;  // per driver: its first hops
+} COMBINEDLEVEL;
+
+}  // namespace
 
 struct tagDIFFCOMBINEDORDERS {
     DIFFBODY body;
     std::vector<float> waveNumbers;
-    std::vector<std::shared_ptr<const DRIVERSIDE>> drivers;
-    std::vector<std::vector<Complex>> weights;               // per driver, per wave number
-    std::vector<std::vector<std::vector<Complex>>> arrived;  // per wave number, per link
+    int driverCount = 0;
+    std::vector<COMBINEDLEVEL> levels;
 };
 
-std::shared_ptr<const DIFFDRIVERORDERS> GetDriverOrders(const DIFFBODY& Body, DIFFPOINT Source,
-                                                        double PistonRadius,
-                                                        const float* WaveNumbers, int Count) {
-    auto Orders = std::make_shared<DIFFDRIVERORDERS>();
-    if (NoBodyForOrders(Body) || Count <= 0) return Orders;
-    const MICKEY Key = KeyOf(DIFFORDERSDEFAULT, Body, Source, PistonRadius, WaveNumbers, Count);
-    Orders->side = DriverSides().Find(Key);
-    if (!Orders->side) {
-        Orders->side =
-            BuildDriverSide(DIFFORDERSDEFAULT, Body, Source, PistonRadius, WaveNumbers, Count);
-        DriverSides().Keep(Key, Orders->side);
+void PrepareMicrophoneOrders(const DIFFBODY& Body, DIFFPOINT Mic, const float* WaveNumbers,
+                             int Count) {
+    if (NoBodyForOrders(Body) || Count <= 0) return;
+    if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;  // as CalcDiffractionResponse takes it
+    const MICKEY Key = KeyOf(DIFFORDERSDEFAULT, Body, Mic, 0.0, WaveNumbers, Count);
+    if (MicSides().Find(Key)) return;
+    // As BuildMicSide forms it, each level's ends and then each wave number's series a task.
+    auto Side = std::make_shared<MICSIDE>();
+    Side->nodes = NodeCounts(DIFFORDERSDEFAULT, Body, WaveNumbers, Count);
+    Side->fields.resize(Count);
+    std::vector<int> LevelNodes;
+    for (int b = 0; b < Count; b++)
+        if (Side->nodes[b] != 0 && !Side->levels.count(Side->nodes[b])) {
+            LevelNodes.push_back(Side->nodes[b]);
+            Side->levels[Side->nodes[b]];
+        }
+    auto Level = [&](UINT Task) {
+        const int Nodes = LevelNodes[Task];
+        std::shared_ptr<const EDGENETWORK> Net = GetNetwork(Body, Nodes);
+        MICENDS Ends = MakeMicEnds(Body, *Net, Mic, HighestAt(Side->nodes, WaveNumbers, Nodes));
+        Side->levels.at(Nodes) = std::make_pair(Net, std::move(Ends));  // the map's shape is set
+    };
+    RunEngineTasks(static_cast<UINT>(LevelNodes.size()), Level);
+    std::vector<int> Bins;
+    for (int b = 0; b < Count; b++)
+        if (Side->nodes[b] != 0) Bins.push_back(b);
+    std::stable_sort(Bins.begin(), Bins.end(),
+                     [&](int A, int B) { return Side->nodes[A] > Side->nodes[B]; });
+    auto Field = [&](UINT Task) {
+        const int b = Bins[Task];
+        const auto& L = Side->levels.at(Side->nodes[b]);
+        Side->fields[b] = MakeMicField(*L.first, L.second, WaveNumbers[b]);
+    };
+    RunEngineTasks(static_cast<UINT>(Bins.size()), Field);
+    MicSides().Keep(Key, Side);
+}
+
+namespace {
+
+// A combined sweep is looked up by all it depends on: the body, the grid, and each driver's
+// place, piston and weights.
+typedef struct tagCOMBINEDKEY {
+    double w, h, d;
+    std::vector<float> k;
+    std::vector<double> drivers;  // x, y, z, radius per driver
+    std::vector<Complex> weights;
+    bool operator==(const tagCOMBINEDKEY&) const = default;
+} COMBINEDKEY;
+
+// The last few combined sweeps, most recent first: a plot repeated, or a setting changed that
+// leaves the drivers and the grid as they were, needs no series again.
+struct RECENTCOMBINED {
+    std::mutex lock;
+    std::vector<std::pair<COMBINEDKEY, std::shared_ptr<const DIFFCOMBINEDORDERS>>> recent;
+    static constexpr size_t Kept = 8;  // a polar plot's curves
+} Recent;
+
+std::shared_ptr<const DIFFCOMBINEDORDERS> FindCombined(const COMBINEDKEY& Key) {
+    std::lock_guard<std::mutex> Guard(Recent.lock);
+    for (size_t i = 0; i < Recent.recent.size(); i++)
+        if (Recent.recent[i].first == Key) {
+            std::shared_ptr<const DIFFCOMBINEDORDERS> Found = Recent.recent[i].second;
+            std::rotate(Recent.recent.begin(), Recent.recent.begin() + i,
+                        Recent.recent.begin() + i + 1);
+            return Found;
+        }
+    return nullptr;
+}
+
+void KeepCombined(COMBINEDKEY Key, std::shared_ptr<const DIFFCOMBINEDORDERS> Combined) {
+    std::lock_guard<std::mutex> Guard(Recent.lock);
+    Recent.recent.insert(Recent.recent.begin(), {std::move(Key), std::move(Combined)});
+    if (Recent.recent.size() > RECENTCOMBINED::Kept) Recent.recent.pop_back();
+}
+
+// One sweep being combined: its levels laid out, each driver's first hops per level.
+typedef struct tagCOMBINING {
+    const DIFFSWEEPDRIVERS* sweep;
+    std::shared_ptr<DIFFCOMBINEDORDERS> combined;
+    std::vector<int> nodes;                                  // per wave number
+    std::vector<int> levelOf, laneOf;                        // per wave number
+} COMBINING;
+
+// The combined series at wave number b of one sweep: every driver's first hop, weighted and
+// added in the drivers' order, carried forward as one; each lane of the levels written by this
+// wave number alone.
+void CombineAt(COMBINING& Work, int b) {
+    const DIFFSWEEPDRIVERS& Sweep = *Work.sweep;
+    COMBINEDLEVEL& Level = Work.combined->levels[Work.levelOf[b]];
+    const EDGENETWORK& Net = *Level.net;
+    const double k = Sweep.lpWaveNumbers[b];
+    const int LinkCount = static_cast<int>(Net.links.size());
+    std::vector<std::vector<Complex>> Hop, X(LinkCount), Sum, AtNode;
+    HopTables(Net, k, Hop);
+    for (int L = 0; L < LinkCount; L++) X[L].assign(Net.links[L].dist.size(), 0.0);
+    const int q = Work.laneOf[b];
+    const size_t Chunk = static_cast<size_t>(q / LANES), Lane = static_cast<size_t>(q % LANES);
+    for (int d = 0; d < Sweep.iDrivers; d++) {
+        const SOURCEENDS& Ends = Level.ends[d];
+        DriverAtNodes(Net, Ends, k, Sweep.lpPistonRadii[d], AtNode);
+        const Complex w = Sweep.lpWeights[d][b];
+        AddFirstHop(Net, Ends, AtNode, Hop, w, X);
+        for (size_t e = 0; e < Net.edges.size(); e++) {
+            if (AtNode[e].empty()) continue;
+            const int n = Net.edges[e].n;
+            const size_t Base = Chunk * n * LANES + Lane;
+            for (int i = 0; i < n; i++) {
+                const Complex v = w * AtNode[e][i];
+                Level.nodeRe[d][e][Base + i * LANES] = v.real();
+                Level.nodeIm[d][e][Base + i * LANES] = v.imag();
+            }
+        }
     }
-    return Orders;
+    ForwardSeries(Net, Hop, X, Sum);
+    for (int L = 0; L < LinkCount; L++) {
+        const size_t Pairs = Sum[L].size();
+        const size_t Base = Chunk * Pairs * LANES + Lane;
+        for (size_t t = 0; t < Pairs; t++) {
+            Level.re[L][Base + t * LANES] = Sum[L][t].real();
+            Level.im[L][Base + t * LANES] = Sum[L][t].imag();
+        }
+    }
+}
+
+}  // namespace
+
+void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, int SweepCount,
+                         std::shared_ptr<const DIFFCOMBINEDORDERS>* Combined) {
+    const bool NoOrders = NoBodyForOrders(Body);
+    std::vector<COMBINING> Work;
+    std::vector<COMBINEDKEY> Keys;
+    for (int s = 0; s < SweepCount; s++) {
+        const DIFFSWEEPDRIVERS& Sweep = Sweeps[s];
+        auto Made = std::make_shared<DIFFCOMBINEDORDERS>();
+        Made->body = Body;
+        Made->waveNumbers.assign(Sweep.lpWaveNumbers,
+                                 Sweep.lpWaveNumbers + std::max(Sweep.iCount, 0));
+        Combined[s] = Made;
+        if (NoOrders || Sweep.iCount <= 0 || Sweep.iDrivers <= 0) continue;
+        COMBINEDKEY Key = {Body.fWidth, Body.fHeight, Body.fDepth, Made->waveNumbers, {}, {}};
+        for (int d = 0; d < Sweep.iDrivers; d++) {
+            const DIFFPOINT& P = Sweep.lpSources[d];
+            Key.drivers.insert(Key.drivers.end(), {P.x, P.y, P.z, Sweep.lpPistonRadii[d]});
+            Key.weights.insert(Key.weights.end(), Sweep.lpWeights[d],
+                               Sweep.lpWeights[d] + Sweep.iCount);
+        }
+        if (std::shared_ptr<const DIFFCOMBINEDORDERS> Kept = FindCombined(Key)) {
+            Combined[s] = Kept;
+            continue;
+        }
+        COMBINING W;
+        W.sweep = &Sweep;
+        W.combined = Made;
+        W.nodes = NodeCounts(DIFFORDERSDEFAULT, Body, Sweep.lpWaveNumbers, Sweep.iCount);
+        W.levelOf.assign(Sweep.iCount, -1);
+        W.laneOf.assign(Sweep.iCount, -1);
+        Made->driverCount = Sweep.iDrivers;
+        std::vector<COMBINEDLEVEL>& Levels = Made->levels;
+        for (int b = 0; b < Sweep.iCount; b++) {
+            const int Nodes = W.nodes[b];
+            if (Nodes == 0) continue;
+            auto Level = std::find_if(Levels.begin(), Levels.end(),
+                                      [Nodes](const COMBINEDLEVEL& L) { return L.nodes == Nodes; });
+            if (Level == Levels.end()) {
+                Levels.emplace_back();
+                Level = Levels.end() - 1;
+                Level->nodes = Nodes;
+                Level->top = HighestAt(W.nodes, Sweep.lpWaveNumbers, Nodes);
+                Level->net = GetNetwork(Body, Nodes);
+            }
+            W.levelOf[b] = static_cast<int>(Level - Levels.begin());
+            W.laneOf[b] = static_cast<int>(Level->bins.size());
+            Level->bins.push_back(b);
+        }
+        for (COMBINEDLEVEL& Level : Levels) {
+            Level.chunks = static_cast<int>((Level.bins.size() + LANES - 1) / LANES);
+            const size_t Lanes = static_cast<size_t>(Level.chunks) * LANES;
+            Level.k.assign(Lanes, 0.0);
+            for (size_t q = 0; q < Level.bins.size(); q++)
+                Level.k[q] = Sweep.lpWaveNumbers[Level.bins[q]];
+            const EDGENETWORK& Net = *Level.net;
+            Level.re.resize(Net.links.size());
+            Level.im.resize(Net.links.size());
+            for (size_t L = 0; L < Net.links.size(); L++) {
+                Level.re[L].assign(Net.links[L].dist.size() * Lanes, 0.0);
+                Level.im[L].assign(Level.re[L].size(), 0.0);
+            }
+        }
+        Work.push_back(std::move(W));
+        Keys.push_back(std::move(Key));
+    }
+    if (Work.empty()) return;
+    // Each driver's first hops per level, then every sweep's wave numbers, the largest networks
+    // first; each task writes only its own lanes, so no thread changes a bit.
+    std::vector<std::pair<int, int>> Ends;  // (sweep being combined, driver)
+    for (size_t w = 0; w < Work.size(); w++)
+        for (int d = 0; d < Work[w].sweep->iDrivers; d++) Ends.emplace_back(static_cast<int>(w), d);
+    auto FormEnds = [&](UINT Task) {
+        COMBINING& W = Work[Ends[Task].first];
+        const int d = Ends[Task].second;
+        for (COMBINEDLEVEL& Level : W.combined->levels)
+            Level.ends[d] = MakeSourceEnds(Body, *Level.net, W.sweep->lpSources[d]);
+    };
+    // The levels' per-driver rows are sized before the tasks that fill them.
+    for (COMBINING& W : Work)
+        for (COMBINEDLEVEL& Level : W.combined->levels) {
+            Level.ends.resize(W.sweep->iDrivers);
+            Level.nodeRe.resize(W.sweep->iDrivers);
+            Level.nodeIm.resize(W.sweep->iDrivers);
+        }
+    RunEngineTasks(static_cast<UINT>(Ends.size()), FormEnds);
+    for (COMBINING& W : Work)
+        for (COMBINEDLEVEL& Level : W.combined->levels) {
+            const size_t Lanes = static_cast<size_t>(Level.chunks) * LANES;
+            for (int d = 0; d < W.sweep->iDrivers; d++) {
+                const SOURCEENDS& E = Level.ends[d];
+                Level.nodeRe[d].resize(Level.net->edges.size());
+                Level.nodeIm[d].resize(Level.net->edges.size());
+                for (size_t e = 0; e < Level.net->edges.size(); e++) {
+                    if (!E.seen[e]) continue;
+                    Level.nodeRe[d][e].assign(Level.net->edges[e].n * Lanes, 0.0);
+                    Level.nodeIm[d][e].assign(Level.nodeRe[d][e].size(), 0.0);
+                }
+            }
+        }
+    std::vector<std::pair<int, int>> Series;  // (sweep being combined, wave number)
+    for (size_t w = 0; w < Work.size(); w++)
+        for (int b = 0; b < Work[w].sweep->iCount; b++)
+            if (Work[w].nodes[b] != 0) Series.emplace_back(static_cast<int>(w), b);
+    std::stable_sort(Series.begin(), Series.end(), [&](const auto& A, const auto& B) {
+        return Work[A.first].nodes[A.second] > Work[B.first].nodes[B.second];
+    });
+    // Task numbers are 16 bits wide: a long list goes in turns.
+    constexpr size_t Turn = 32768;
+    for (size_t First = 0; First < Series.size(); First += Turn) {
+        const size_t n = std::min(Turn, Series.size() - First);
+        auto Part = [&](UINT Task) {
+            const auto [w, b] = Series[First + Task];
+            CombineAt(Work[w], b);
+        };
+        RunEngineTasks(static_cast<UINT>(n), Part);
+    }
+    for (size_t w = 0; w < Work.size(); w++) KeepCombined(std::move(Keys[w]), Work[w].combined);
 }
 
 std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDriverOrders(
-    const DIFFBODY& Body, const std::shared_ptr<const DIFFDRIVERORDERS>* Drivers,
+    const DIFFBODY& Body, const DIFFPOINT* Sources, const double* PistonRadii,
     const std::complex<double>* const* Weights, int DriverCount, const float* WaveNumbers,
     int Count) {
-    auto Combined = std::make_shared<DIFFCOMBINEDORDERS>();
-    Combined->body = Body;
-    Combined->waveNumbers.assign(WaveNumbers, WaveNumbers + std::max(Count, 0));
-    for (int d = 0; d < DriverCount; d++) {
-        if (!Drivers[d] || !Drivers[d]->side) continue;
-        Combined->drivers.push_back(Drivers[d]->side);
-        Combined->weights.emplace_back(Weights[d], Weights[d] + Count);
-    }
-    if (Combined->drivers.empty()) return Combined;
-    Combined->arrived.resize(Count);
-    const DRIVERSIDE& First = *Combined->drivers[0];
-    // Each wave number on its own: which thread adds it changes nothing.
-    auto CombineAt = [&Combined, &First](UINT Task) {
-        const int b = static_cast<int>(Task);
-        if (First.nodes[b] == 0) return;
-        std::vector<std::vector<Complex>>& Sum = Combined->arrived[b];
-        const size_t LinkCount = First.fields[b].arrived.size();
-        Sum.resize(LinkCount);
-        for (size_t L = 0; L < LinkCount; L++) {
-            Sum[L].assign(First.fields[b].arrived[L].size(), 0.0);
-            for (size_t d = 0; d < Combined->drivers.size(); d++) {
-                const Complex w = Combined->weights[d][b];
-                const std::vector<std::complex<float>>& A = Combined->drivers[d]->fields[b].arrived[L];
-                for (size_t t = 0; t < A.size(); t++)
-                    Sum[L][t] += w * Complex(A[t].real(), A[t].imag());
-            }
-        }
-    };
-    RunEngineTasks(static_cast<UINT>(Count), CombineAt);
+    const DIFFSWEEPDRIVERS Sweep = {Sources, PistonRadii, Weights, DriverCount, WaveNumbers, Count};
+    std::shared_ptr<const DIFFCOMBINEDORDERS> Combined;
+    CombineDriverOrders(Body, &Sweep, 1, &Combined);
     return Combined;
 }
 
+namespace {
+
+// Per thread: the graded points' waves of one refined hop, and the sums over them.
+typedef struct tagHEARSCRATCH {
+    std::vector<double> eRe, eIm, accRe, accIm;
+} HEARSCRATCH;
+
+// What the microphone hears of one chunk of a level's combined orders, into TRe and TIm
+// (LANES each): the last hop of every link it hears, formed lane by lane as LastHopWeights
+// forms it for one wave number, times the drivers' summed arriving sound; a refined hop's apex
+// also takes the sound arriving on the links into its node and each driver's own sound there.
+[[gnu::always_inline]] inline void HearChunkLanes(
+    const COMBINEDLEVEL& Level, const MICENDS& Ends,
+    const std::vector<std::vector<std::vector<double>>>& Apex, int c, double* TRe, double* TIm,
+    HEARSCRATCH& S) {
+    const EDGENETWORK& Net = *Level.net;
+    const double* K = &Level.k[static_cast<size_t>(c) * LANES];
+    double Tr[LANES] = {}, Ti[LANES] = {};
+    for (const int L : Ends.heard) {
+        const MICLINK& End = Ends.links[L];
+        if (!End.bToMic) continue;  // heard only through a refined apex, taken there
+        const EDGELINK& Link = Net.links[L];
+        const int nF = Net.edges[Link.from].n, nT = Net.edges[Link.to].n;
+        const size_t Pairs = static_cast<size_t>(nF) * nT;
+        const double* ARe = &Level.re[L][c * Pairs * LANES];
+        const double* AIm = &Level.im[L][c * Pairs * LANES];
+        if (!End.bRefined) {
+            const double* D = Ends.toMic[Link.to].data();
+            for (int j = 0; j < nT; j++) {
+                double Sr[LANES] = {}, Si[LANES] = {};
+                for (int i = 0; i < nF; i++) {
+                    const double m = End.mic[j * nF + i];
+                    const double* ar = ARe + static_cast<size_t>(j * nF + i) * LANES;
+                    const double* ai = AIm + static_cast<size_t>(j * nF + i) * LANES;
+                    for (int u = 0; u < LANES; u++) {
+                        Sr[u] += m * ar[u];
+                        Si[u] += m * ai[u];
+                    }
+                }
+                for (int u = 0; u < LANES; u++) {
+                    double Or, Oi;
+                    WaveOf(K[u] * D[j], Or, Oi);
+                    Tr[u] += Or * Sr[u] - Oi * Si[u];
+                    Ti[u] += Or * Si[u] + Oi * Sr[u];
+                }
+            }
+            continue;
+        }
+        const int From = Link.from;
+        for (int i = 0; i < nF; i++) {
+            const REFINEDHOP& R = End.refined[i];
+            const size_t P = R.gain.size();
+            S.eRe.resize(P * LANES);
+            S.eIm.resize(P * LANES);
+            S.accRe.assign(static_cast<size_t>(nT) * LANES, 0.0);
+            S.accIm.assign(static_cast<size_t>(nT) * LANES, 0.0);
+            double* ER = S.eRe.data();
+            double* EI = S.eIm.data();
+            double* AR = S.accRe.data();
+            double* AI = S.accIm.data();
+            double Sumr[LANES] = {}, Sumi[LANES] = {};
+            for (size_t q = 0; q < P; q++) {
+                const double g = R.gain[q], Path = R.path[q];
+                double* er = ER + q * LANES;
+                double* ei = EI + q * LANES;
+                for (int u = 0; u < LANES; u++) {
+                    double Wr, Wi;
+                    WaveOf(K[u] * Path, Wr, Wi);
+                    er[u] = g * Wr;
+                    ei[u] = g * Wi;
+                    Sumr[u] += er[u];
+                    Sumi[u] += ei[u];
+                }
+                const double* Basis = &R.basis[q * nT];
+                for (int j = 0; j < nT; j++) {
+                    const double bj = Basis[j];
+                    double* ar = AR + static_cast<size_t>(j) * LANES;
+                    double* ai = AI + static_cast<size_t>(j) * LANES;
+                    for (int u = 0; u < LANES; u++) {
+                        ar[u] += bj * er[u];
+                        ai[u] += bj * ei[u];
+                    }
+                }
+            }
+            for (int j = 0; j < nT; j++) {
+                const size_t t = static_cast<size_t>(j) * nF + i;
+                const double d = Link.dist[t], ab = R.apexBasis[j];
+                const double* ar = ARe + t * LANES;
+                const double* ai = AIm + t * LANES;
+                for (int u = 0; u < LANES; u++) {
+                    double Br, Bi;
+                    WaveOf(K[u] * d, Br, Bi);
+                    Br *= d;
+                    Bi *= -d;
+                    const double Mr0 = AR[j * LANES + u] - ab * Sumr[u];
+                    const double Mi0 = AI[j * LANES + u] - ab * Sumi[u];
+                    const double Mr = Mr0 * Br - Mi0 * Bi, Mi = Mr0 * Bi + Mi0 * Br;
+                    Tr[u] += Mr * ar[u] - Mi * ai[u];
+                    Ti[u] += Mr * ai[u] + Mi * ar[u];
+                }
+            }
+            // The apex: what arrives at the node over the links into it, and each driver's own
+            // sound there, both heard with the apex's weight.
+            double Gr[LANES] = {}, Gi[LANES] = {};
+            for (size_t p = 0; p < End.into.size(); p++) {
+                const int In = End.into[p];
+                const std::vector<double>& Kp = R.apexKernel[p];
+                const size_t nP = Kp.size();
+                const size_t PairsIn = nP * nF;
+                const double* ir = &Level.re[In][(c * PairsIn + i * nP) * LANES];
+                const double* ii = &Level.im[In][(c * PairsIn + i * nP) * LANES];
+                for (size_t i2 = 0; i2 < nP; i2++)
+                    for (int u = 0; u < LANES; u++) {
+                        Gr[u] += Kp[i2] * ir[i2 * LANES + u];
+                        Gi[u] += Kp[i2] * ii[i2 * LANES + u];
+                    }
+            }
+            for (size_t d = 0; d < Apex.size(); d++) {
+                if (Apex[d][L].empty()) continue;
+                const double a = Apex[d][L][i];
+                const double* nr = &Level.nodeRe[d][From][(static_cast<size_t>(c) * nF + i) * LANES];
+                const double* ni = &Level.nodeIm[d][From][(static_cast<size_t>(c) * nF + i) * LANES];
+                for (int u = 0; u < LANES; u++) {
+                    Gr[u] += a * nr[u];
+                    Gi[u] += a * ni[u];
+                }
+            }
+            for (int u = 0; u < LANES; u++) {
+                Tr[u] += Sumr[u] * Gr[u] - Sumi[u] * Gi[u];
+                Ti[u] += Sumr[u] * Gi[u] + Sumi[u] * Gr[u];
+            }
+        }
+    }
+    for (int u = 0; u < LANES; u++) {
+        TRe[u] = Tr[u];
+        TIm[u] = Ti[u];
+    }
+}
+
+#define QV_HEAR_PARAMS                                                                       \
+    (const COMBINEDLEVEL& Level, const MICENDS& Ends,                                        \
+     const std::vector<std::vector<std::vector<double>>>& Apex, int c, double* TRe, double* TIm, \
+     HEARSCRATCH& S)
+void HearChunkPlain QV_HEAR_PARAMS { HearChunkLanes(Level, Ends, Apex, c, TRe, TIm, S); }
+#if defined(__x86_64__) && defined(__GNUC__)
+// No fused multiply-add in either: each lane adds as the plain build does.
+__attribute__((target("avx2"))) void HearChunkAvx2 QV_HEAR_PARAMS {
+    HearChunkLanes(Level, Ends, Apex, c, TRe, TIm, S);
+}
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2"))) void HearChunkAvx512 QV_HEAR_PARAMS {
+    HearChunkLanes(Level, Ends, Apex, c, TRe, TIm, S);
+}
+#endif
+#undef QV_HEAR_PARAMS
+
+using HEARCHUNK = void (*)(const COMBINEDLEVEL&, const MICENDS&,
+                           const std::vector<std::vector<std::vector<double>>>&, int, double*,
+                           double*, HEARSCRATCH&);
+HEARCHUNK HearChunk() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    const UINT Lanes = GetEngineVectorLanes();
+    if (Lanes >= 8) return HearChunkAvx512;
+    if (Lanes >= 4) return HearChunkAvx2;
+#endif
+    return HearChunkPlain;
+}
+
+}  // namespace
+
 void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
                        std::complex<double>* Sums) {
-    if (Combined.drivers.empty()) return;
+    if (Combined.levels.empty()) return;
     if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;
-    const float* WaveNumbers = Combined.waveNumbers.data();
-    const int Count = static_cast<int>(Combined.waveNumbers.size());
-    const std::vector<int>& NodesAt = Combined.drivers[0]->nodes;
-    const size_t DriverCount = Combined.drivers.size();
-    // The last hop is formed for this point alone and used at once, in double: a sweep visits
-    // each point once, so keeping it would only cost memory traffic.
-    static thread_local std::vector<std::vector<Complex>> Weight, ApexHeard;
-    int LastNodes = -1;
-    MICENDS Ends;
+    const HEARCHUNK Hear = HearChunk();
+    static thread_local HEARSCRATCH Scratch;
+    const size_t DriverCount = static_cast<size_t>(Combined.driverCount);
     std::vector<std::vector<std::vector<double>>> Apex(DriverCount);
-    for (int b = 0; b < Count; b++) {
-        const int Nodes = NodesAt[b];
-        if (Nodes == 0) continue;
-        const auto& Level = Combined.drivers[0]->levels.at(Nodes);
-        const EDGENETWORK& Net = *Level.first;
-        if (Nodes != LastNodes) {
-            Ends = MakeMicEnds(Combined.body, Net, Mic, HighestAt(NodesAt, WaveNumbers, Nodes));
-            for (size_t d = 0; d < DriverCount; d++)
-                Apex[d] = ApexSources(Net, Ends, Combined.drivers[d]->levels.at(Nodes).second);
-            LastNodes = Nodes;
-        }
-        LastHopWeights(Net, Ends, WaveNumbers[b], Weight, ApexHeard);
-        const auto& Arrived = Combined.arrived[b];
-        Complex Total = 0;
-        for (size_t L = 0; L < Net.links.size(); L++) {
-            const Complex* W = Weight[L].data();
-            const Complex* A = Arrived[L].data();
-            Complex Part[4] = {0.0, 0.0, 0.0, 0.0};
-            const size_t n = Weight[L].size();
-            size_t t = 0;
-            for (; t + 3 < n; t += 4)
-                for (int u = 0; u < 4; u++) Part[u] += W[t + u] * A[t + u];
-            for (; t < n; t++) Part[0] += W[t] * A[t];
-            Total += (Part[0] + Part[1]) + (Part[2] + Part[3]);
-        }
-        // The refined hops' apexes take each driver's own sound at the node.
-        for (size_t d = 0; d < DriverCount; d++) {
-            const DRIVERFIELD& Field = Combined.drivers[d]->fields[b];
-            Complex FromApex = 0;
-            for (size_t L = 0; L < Net.links.size(); L++) {
-                if (Apex[d][L].empty() || ApexHeard[L].empty()) continue;
-                const int From = Net.links[L].from;
-                for (size_t i = 0; i < Apex[d][L].size(); i++)
-                    FromApex += ApexHeard[L][i] * Apex[d][L][i] * Field.atNode[From][i];
+    for (const COMBINEDLEVEL& Level : Combined.levels) {
+        const EDGENETWORK& Net = *Level.net;
+        // The last hop's ends are formed for this point alone and used at once: a sweep visits
+        // each point once.
+        const MICENDS Ends = MakeMicEnds(Combined.body, Net, Mic, Level.top);
+        for (size_t d = 0; d < DriverCount; d++)
+            Apex[d] = ApexSources(Net, Ends, Level.ends[d]);
+        for (int c = 0; c < Level.chunks; c++) {
+            double TRe[LANES], TIm[LANES];
+            Hear(Level, Ends, Apex, c, TRe, TIm, Scratch);
+            for (int u = 0; u < LANES; u++) {
+                const size_t q = static_cast<size_t>(c) * LANES + u;
+                if (q < Level.bins.size()) Sums[Level.bins[q]] += Complex(TRe[u], TIm[u]);
             }
-            Total += Combined.weights[d][b] * FromApex;
         }
-        Sums[b] += Total;
     }
+}
+
+void ForgetDiffractionOrders() {
+    auto Clear = [](auto& Sides) {
+        std::lock_guard<std::mutex> Guard(Sides.lock);
+        Sides.recent.clear();
+    };
+    Clear(MicSides());
+    Clear(DriverSides());
+    Clear(MicLasts());
+    Clear(Recent);
 }

@@ -303,7 +303,7 @@ TEST(DiffractionOrders, EachEndTheSameBitsInAnyOrder) {
     }
 }
 
-// A sweep's drivers combined before the last hop hear as each driver's orders from its own end,
+// A sweep's drivers combined into one series hear as each driver's orders from its own end,
 // weighted and added: in front, beside and behind the body, where a refined last hop (near a
 // face's boundary) takes each driver's own sound at its apex, and for a degenerate body none.
 TEST(DiffractionOrders, CombinedDriversAsTheSumOfEach) {
@@ -319,10 +319,7 @@ TEST(DiffractionOrders, CombinedDriversAsTheSumOfEach) {
     const Complex* Rows[] = {Weights[0].data(), Weights[1].data(), Weights[2].data()};
     for (double BoxDepth : {0.0, Depth}) {
         const DIFFBODY Body = MakeDiffractionBody(W, H, BoxDepth);
-        std::shared_ptr<const DIFFDRIVERORDERS> Orders[3];
-        for (int d = 0; d < 3; d++)
-            Orders[d] = GetDriverOrders(Body, Drivers[d], Radii[d], k.data(), n);
-        const auto Combined = CombineDriverOrders(Body, Orders, Rows, 3, k.data(), n);
+        const auto Combined = CombineDriverOrders(Body, Drivers, Radii, Rows, 3, k.data(), n);
         for (const DIFFPOINT& Mic : Mics) {
             SCOPED_TRACE(testing::Message() << BoxDepth << " " << Mic.x << " " << Mic.z);
             std::vector<Complex> Sum(n, 0.0), Each(n, 0.0);
@@ -340,16 +337,16 @@ TEST(DiffractionOrders, CombinedDriversAsTheSumOfEach) {
                 }
             }
             ASSERT_GT(Largest, 0.0);
-            // Only the order of the additions differs (and the sums' single-precision terms
-            // meeting the weights in double rather than after their own sum).
-            for (int b = 0; b < n; b++) EXPECT_NEAR(std::abs(Sum[b] - Each[b]), 0.0, 1e-6 * Largest);
+            // One series stops where the sum of all has converged, each driver's where its own
+            // has: they differ by what is left of the series then (up to 1e-5 of the largest
+            // part here), far below the model's own error.
+            for (int b = 0; b < n; b++) EXPECT_NEAR(std::abs(Sum[b] - Each[b]), 0.0, 3e-5 * Largest);
         }
     }
     const DIFFBODY Flat = MakeDiffractionBody(0.0, H, 0.0);
-    std::shared_ptr<const DIFFDRIVERORDERS> None[] = {
-        GetDriverOrders(Flat, Drivers[0], 0.05, k.data(), n)};
     std::vector<Complex> Sum(n, 0.0);
-    AddCombinedOrders(*CombineDriverOrders(Flat, None, Rows, 1, k.data(), n), Mics[0], Sum.data());
+    AddCombinedOrders(*CombineDriverOrders(Flat, Drivers, Radii, Rows, 1, k.data(), n), Mics[0],
+                      Sum.data());
     for (const Complex& c : Sum) EXPECT_EQ(c, 0.0);
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/diffraction.h"
 #include "engine/engine.h"
 #include "engine/thread_pool.h"
 #include "model/model.h"
@@ -22,11 +23,12 @@ namespace {
 
 using modeltest::Locked;
 
-// The thread count goes back to all after each test.
+// The thread count and the vector width go back to all after each test.
 class Threads : public modeltest::ModelTest {
 protected:
     void TearDown() override {
         SetEngineThreadCount(0);
+        SetEngineVectorUnits(true);
         SetEngineHost(nullptr);
         ModelTest::TearDown();
     }
@@ -161,7 +163,9 @@ std::string GraphBytes() {
     return Bytes;
 }
 
-TEST_F(Threads, WithEdgeDiffractionEveryThreadCountGivesTheSameBits) {
+// Each run forms the edges' orders afresh (nothing kept from the last), so that every one of them
+// is computed with its own threads and vector width.
+TEST_F(Threads, WithEdgeDiffractionEveryThreadCountAndWidthGivesTheSameBits) {
     LoadTwoWayOnAPlate();
     const struct {
         const char* What;
@@ -176,18 +180,26 @@ TEST_F(Threads, WithEdgeDiffractionEveryThreadCountGivesTheSameBits) {
     for (const auto& c : Calcs) {
         SCOPED_TRACE(c.What);
         std::string OneThread;
-        for (UINT Threads : {1u, 2u, 0u}) {
-            SCOPED_TRACE(std::to_string(Threads) + " threads");
+        const struct {
+            UINT Threads, Lanes;
+        } Runs[] = {{1, 8}, {2, 8}, {0, 8}, {0, 4}, {0, 1}, {2, 1}};
+        for (const auto& Run : Runs) {
+            const UINT Threads = Run.Threads;
+            SCOPED_TRACE(std::to_string(Threads) + " threads, " + std::to_string(Run.Lanes) +
+                         " lanes");
             SetEngineThreadCount(Threads);
+            SetEngineVectorLanes(Run.Lanes);
+            ForgetDiffractionOrders();
             ProgressThreads().clear();
             ASSERT_EQ(c.Calc(), 0);
             ASSERT_TRUE(Locked<GRAPHINFO>(GetGraphInfoHndl(0))->bEdgeDiffraction);
             const std::string Bytes = GraphBytes();
             ASSERT_FALSE(Bytes.empty());
-            if (Threads == 1) {
+            if (OneThread.empty()) {
                 OneThread = Bytes;
             } else {
-                EXPECT_TRUE(Bytes == OneThread) << "a value depends on the thread count";
+                EXPECT_TRUE(Bytes == OneThread)
+                    << "a value depends on the thread count or the vector width";
             }
             // Every progress text comes from the thread that asked for the graph.
             ASSERT_FALSE(ProgressThreads().empty());
