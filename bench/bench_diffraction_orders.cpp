@@ -13,6 +13,7 @@
 #include "engine/diffraction.h"
 #include "engine/diffraction_orders.h"
 #include "engine/engine.h"
+#include "engine/thread_pool.h"
 
 namespace {
 
@@ -181,17 +182,29 @@ void CombineSeries(benchmark::State& state, double Depth) {
     const DIFFBODY Body = MakeDiffractionBody(0.5, 1.0, Depth);
     const std::vector<float> k = GridWaveNumbers();
     EIGHTDRIVERS Drivers;
+    SetEngineThreadCount(static_cast<UINT>(state.range(0)));
     for (auto _ : state) {
         Drivers.Sources[3].x += 1e-4;
         benchmark::DoNotOptimize(CombineDriverOrders(Body, Drivers.Sources, Drivers.Radii,
                                                      Drivers.Rows, 8, k.data(), FREQDIVISIONS));
     }
+    SetEngineThreadCount(0);
 }
 void BM_CombineEightDriversBox(benchmark::State& state) { CombineSeries(state, 0.3); }
 void BM_CombineEightDriversPlate(benchmark::State& state) { CombineSeries(state, 0.0); }
 
-BENCHMARK(BM_CombineEightDriversBox)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CombineEightDriversPlate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CombineEightDriversBox)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CombineEightDriversPlate)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CombinedEightDriversNewPointBox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombinedEightDriversNewPointPlate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HigherOrdersBox)->Unit(benchmark::kMillisecond);

@@ -1014,20 +1014,6 @@ int ForwardSeries(const EDGENETWORK& Net, const std::vector<std::vector<Complex>
     return Order;
 }
 
-// The driver's own first hop onto the links leaving the edges it sees, times Weight, added to X.
-void AddFirstHop(const EDGENETWORK& Net, const SOURCEENDS& Ends,
-                 const std::vector<std::vector<Complex>>& AtNode,
-                 const std::vector<std::vector<Complex>>& Hop, Complex Weight,
-                 std::vector<std::vector<Complex>>& X) {
-    for (size_t L = 0; L < Net.links.size(); L++) {
-        if (Ends.source[L].empty()) continue;
-        const int From = Net.links[L].from;
-        const int nF = Net.edges[From].n;
-        for (size_t t = 0; t < X[L].size(); t++)
-            X[L][t] += Weight * (Ends.source[L][t] * AtNode[From][t % nF] * Hop[L][t]);
-    }
-}
-
 // One driver's orders: its first hop, then ForwardSeries.
 DRIVERFIELD MakeDriverField(const EDGENETWORK& Net, const SOURCEENDS& Ends, double k,
                             double PistonRadius) {
@@ -1395,46 +1381,253 @@ typedef struct tagCOMBINING {
     const DIFFSWEEPDRIVERS* sweep;
     std::shared_ptr<DIFFCOMBINEDORDERS> combined;
     std::vector<int> nodes;                                  // per wave number
-    std::vector<int> levelOf, laneOf;                        // per wave number
 } COMBINING;
 
-// The combined series at wave number b of one sweep: every driver's first hop, weighted and
-// added in the drivers' order, carried forward as one; each lane of the levels written by this
-// wave number alone.
-void CombineAt(COMBINING& Work, int b) {
-    const DIFFSWEEPDRIVERS& Sweep = *Work.sweep;
-    COMBINEDLEVEL& Level = Work.combined->levels[Work.levelOf[b]];
-    const EDGENETWORK& Net = *Level.net;
-    const double k = Sweep.lpWaveNumbers[b];
+// The series of W wave numbers of a combined sweep, side by side: what ForwardSeries does for one
+// wave number, each lane with its own first term, its own test of convergence and its own tail,
+// so that a lane's value does not depend on the others. Per link, [t * W + lane]: Hop holds
+// Wave(k d) / d, X the first hop (used as working room), Sum gets the sum of every order.
+typedef struct tagSERIESLANES {
+    std::vector<std::vector<double>> hopRe, hopIm, xRe, xIm, nextRe, nextIm, sumRe, sumIm;
+    std::vector<double> inRe, inIm;  // what arrives at a junction's node, by column
+} SERIESLANES;
+
+template <int LANES>
+[[gnu::always_inline]] inline void SeriesLanes(const EDGENETWORK& Net, SERIESLANES& S) {
     const int LinkCount = static_cast<int>(Net.links.size());
-    std::vector<std::vector<Complex>> Hop, X(LinkCount), Sum, AtNode;
-    HopTables(Net, k, Hop);
-    for (int L = 0; L < LinkCount; L++) X[L].assign(Net.links[L].dist.size(), 0.0);
-    const int q = Work.laneOf[b];
-    const size_t Chunk = static_cast<size_t>(q / LANES), Lane = static_cast<size_t>(q % LANES);
-    for (int d = 0; d < Sweep.iDrivers; d++) {
-        const SOURCEENDS& Ends = Level.ends[d];
-        DriverAtNodes(Net, Ends, k, Sweep.lpPistonRadii[d], AtNode);
-        const Complex w = Sweep.lpWeights[d][b];
-        AddFirstHop(Net, Ends, AtNode, Hop, w, X);
-        for (size_t e = 0; e < Net.edges.size(); e++) {
-            if (AtNode[e].empty()) continue;
-            const int n = Net.edges[e].n;
-            const size_t Base = Chunk * n * LANES + Lane;
-            for (int i = 0; i < n; i++) {
-                const Complex v = w * AtNode[e][i];
-                Level.nodeRe[d][e][Base + i * LANES] = v.real();
-                Level.nodeIm[d][e][Base + i * LANES] = v.imag();
+    double First[LANES] = {}, Change[LANES];
+    bool Active[LANES];
+    int Small[LANES] = {};
+    for (int L = 0; L < LinkCount; L++) {
+        S.sumRe[L] = S.xRe[L];
+        S.sumIm[L] = S.xIm[L];
+        const size_t n = S.xRe[L].size();
+        for (size_t t = 0; t < n; t += LANES)
+            for (int u = 0; u < LANES; u++)
+                First[u] += std::fabs(S.xRe[L][t + u]) + std::fabs(S.xIm[L][t + u]);
+    }
+    bool Any = false;
+    for (int u = 0; u < LANES; u++) Any |= (Active[u] = First[u] > 0);
+    for (int Order = 2; Order < MaxOrder && Any; Order++) {
+        for (int L = 0; L < LinkCount; L++) {
+            S.nextRe[L].assign(S.xRe[L].size(), 0.0);
+            S.nextIm[L].assign(S.xIm[L].size(), 0.0);
+        }
+        for (int m = 0; m < static_cast<int>(Net.junctions.size()); m++) {
+            const EDGEJUNCTION& J = Net.junctions[m];
+            if (J.in.empty() || J.out.empty()) continue;
+            const int nMid = Net.edges[m].n;
+            S.inRe.resize(static_cast<size_t>(J.columns) * LANES);
+            S.inIm.resize(S.inRe.size());
+            double* ar = S.inRe.data();
+            double* ai = S.inIm.data();
+            for (int j = 0; j < nMid; j++) {
+                size_t Column = 0;
+                for (int In : J.in) {
+                    const int nIn = Net.edges[Net.links[In].from].n;
+                    const size_t At = static_cast<size_t>(j) * nIn * LANES;
+                    std::memcpy(ar + Column * LANES, &S.xRe[In][At], sizeof(double) * nIn * LANES);
+                    std::memcpy(ai + Column * LANES, &S.xIm[In][At], sizeof(double) * nIn * LANES);
+                    Column += nIn;
+                }
+                const double* K = &J.forward[static_cast<size_t>(j) * J.rows * J.columns];
+                int Row = 0;
+                for (int Out : J.out) {
+                    const int nOut = Net.edges[Net.links[Out].to].n;
+                    for (int kk = 0; kk < nOut; kk++, Row++) {
+                        const double* Kr = K + static_cast<size_t>(Row) * J.columns;
+                        double Accr[LANES] = {}, Acci[LANES] = {};
+                        for (int c = 0; c < J.columns; c++) {
+                            const double kv = Kr[c];
+                            const double* xr = ar + static_cast<size_t>(c) * LANES;
+                            const double* xi = ai + static_cast<size_t>(c) * LANES;
+                            for (int u = 0; u < LANES; u++) {
+                                Accr[u] += kv * xr[u];
+                                Acci[u] += kv * xi[u];
+                            }
+                        }
+                        const size_t t = (static_cast<size_t>(kk) * nMid + j) * LANES;
+                        const double* hr = &S.hopRe[Out][t];
+                        const double* hi = &S.hopIm[Out][t];
+                        double* nr = &S.nextRe[Out][t];
+                        double* ni = &S.nextIm[Out][t];
+                        for (int u = 0; u < LANES; u++) {
+                            nr[u] = hr[u] * Accr[u] - hi[u] * Acci[u];
+                            ni[u] = hr[u] * Acci[u] + hi[u] * Accr[u];
+                        }
+                    }
+                }
+            }
+        }
+        std::swap(S.xRe, S.nextRe);
+        std::swap(S.xIm, S.nextIm);
+        for (int u = 0; u < LANES; u++) Change[u] = 0;
+        for (int L = 0; L < LinkCount; L++) {
+            const size_t n = S.xRe[L].size();
+            const double* xr = S.xRe[L].data();
+            const double* xi = S.xIm[L].data();
+            double* sr = S.sumRe[L].data();
+            double* si = S.sumIm[L].data();
+            for (size_t t = 0; t < n; t += LANES)
+                for (int u = 0; u < LANES; u++) {
+                    Change[u] += std::fabs(xr[t + u]) + std::fabs(xi[t + u]);
+                    sr[t + u] += Active[u] ? xr[t + u] : 0.0;
+                    si[t + u] += Active[u] ? xi[t + u] : 0.0;
+                }
+        }
+        bool Ending[LANES], AnyEnding = false;
+        for (int u = 0; u < LANES; u++) {
+            Ending[u] = false;
+            if (!Active[u]) continue;
+            Small[u] = Change[u] < SeriesTolerance * First[u] ? Small[u] + 1 : 0;
+            if (Small[u] >= 2) AnyEnding = Ending[u] = true;
+        }
+        if (AnyEnding) {
+            // The tail of each lane that has converged, as TailFactor fits it.
+            double CrossRe[LANES] = {}, CrossIm[LANES] = {}, Norm[LANES] = {};
+            for (int L = 0; L < LinkCount; L++) {
+                const size_t n = S.xRe[L].size();
+                const double* pr = S.nextRe[L].data();
+                const double* pi = S.nextIm[L].data();
+                const double* xr = S.xRe[L].data();
+                const double* xi = S.xIm[L].data();
+                for (size_t t = 0; t < n; t += LANES)
+                    for (int u = 0; u < LANES; u++) {
+                        CrossRe[u] += pr[t + u] * xr[t + u] + pi[t + u] * xi[t + u];
+                        CrossIm[u] += pr[t + u] * xi[t + u] - pi[t + u] * xr[t + u];
+                        Norm[u] += pr[t + u] * pr[t + u] + pi[t + u] * pi[t + u];
+                    }
+            }
+            double TailRe[LANES] = {}, TailIm[LANES] = {};
+            for (int u = 0; u < LANES; u++) {
+                if (!Ending[u] || !(Norm[u] > 0)) continue;
+                const Complex Ratio = Complex(CrossRe[u], CrossIm[u]) / Norm[u];
+                if (!(std::abs(Ratio) < 0.9)) continue;
+                const Complex Tail = Ratio / (1.0 - Ratio);
+                TailRe[u] = Tail.real();
+                TailIm[u] = Tail.imag();
+            }
+            for (int L = 0; L < LinkCount; L++) {
+                const size_t n = S.xRe[L].size();
+                const double* xr = S.xRe[L].data();
+                const double* xi = S.xIm[L].data();
+                double* sr = S.sumRe[L].data();
+                double* si = S.sumIm[L].data();
+                for (size_t t = 0; t < n; t += LANES)
+                    for (int u = 0; u < LANES; u++) {
+                        if (!Ending[u]) continue;
+                        sr[t + u] += xr[t + u] * TailRe[u] - xi[t + u] * TailIm[u];
+                        si[t + u] += xr[t + u] * TailIm[u] + xi[t + u] * TailRe[u];
+                    }
+            }
+            Any = false;
+            for (int u = 0; u < LANES; u++) {
+                if (Ending[u]) Active[u] = false;
+                Any |= Active[u];
             }
         }
     }
-    ForwardSeries(Net, Hop, X, Sum);
+}
+
+#define QV_SERIES_BUILDS(W)                                                                    \
+    void SeriesLanesPlain##W(const EDGENETWORK& Net, SERIESLANES& S) { SeriesLanes<W>(Net, S); } \
+    QV_SERIES_X86(W)
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_SERIES_X86(W)                                                                        \
+    __attribute__((target("avx2"))) void SeriesLanesAvx2##W(const EDGENETWORK& Net,             \
+                                                            SERIESLANES& S) {                   \
+        SeriesLanes<W>(Net, S);                                                                 \
+    }                                                                                           \
+    __attribute__((target("avx512f,avx512dq,avx512vl,avx2"))) void SeriesLanesAvx512##W(        \
+        const EDGENETWORK& Net, SERIESLANES& S) {                                               \
+        SeriesLanes<W>(Net, S);                                                                 \
+    }
+#else
+#define QV_SERIES_X86(W)
+#endif
+QV_SERIES_BUILDS(4)
+QV_SERIES_BUILDS(8)
+#undef QV_SERIES_BUILDS
+#undef QV_SERIES_X86
+
+// The series of W = 4 or 8 lanes at the machine's (or the tests') vector width.
+void RunSeriesLanes(const EDGENETWORK& Net, int W, SERIESLANES& S) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    const UINT Lanes = GetEngineVectorLanes();
+    if (Lanes >= 8) return W == 4 ? SeriesLanesAvx5124(Net, S) : SeriesLanesAvx5128(Net, S);
+    if (Lanes >= 4) return W == 4 ? SeriesLanesAvx24(Net, S) : SeriesLanesAvx28(Net, S);
+#endif
+    return W == 4 ? SeriesLanesPlain4(Net, S) : SeriesLanesPlain8(Net, S);
+}
+
+// W lanes from lane u0 of one chunk of a level of a sweep being combined: every driver's first
+// hop at each of their wave numbers, weighted and added in the drivers' order, then the series
+// of all of them at once, written to those lanes.
+void CombineChunk(COMBINING& Work, int LevelIndex, int c, int u0, int W) {
+    const DIFFSWEEPDRIVERS& Sweep = *Work.sweep;
+    COMBINEDLEVEL& Level = Work.combined->levels[LevelIndex];
+    const EDGENETWORK& Net = *Level.net;
+    const int LinkCount = static_cast<int>(Net.links.size());
+    static thread_local SERIESLANES S;
+    for (auto* V : {&S.hopRe, &S.hopIm, &S.xRe, &S.xIm, &S.nextRe, &S.nextIm, &S.sumRe, &S.sumIm})
+        V->resize(LinkCount);
+    const double* K = &Level.k[static_cast<size_t>(c) * LANES + u0];
     for (int L = 0; L < LinkCount; L++) {
-        const size_t Pairs = Sum[L].size();
-        const size_t Base = Chunk * Pairs * LANES + Lane;
+        const std::vector<double>& d = Net.links[L].dist;
+        S.hopRe[L].resize(d.size() * W);
+        S.hopIm[L].resize(d.size() * W);
+        S.xRe[L].assign(d.size() * W, 0.0);
+        S.xIm[L].assign(d.size() * W, 0.0);
+        for (size_t t = 0; t < d.size(); t++)
+            for (int u = 0; u < W; u++) {
+                double Re, Im;
+                WaveOf(K[u] * d[t], Re, Im);
+                S.hopRe[L][t * W + u] = Re / d[t];
+                S.hopIm[L][t * W + u] = Im / d[t];
+            }
+    }
+    std::vector<std::vector<Complex>> AtNode;
+    for (int u = 0; u < W; u++) {
+        const size_t q = static_cast<size_t>(c) * LANES + u0 + u;
+        if (q >= Level.bins.size()) break;  // the padding keeps its zeros
+        const int b = Level.bins[q];
+        const double k = Sweep.lpWaveNumbers[b];
+        for (int d = 0; d < Sweep.iDrivers; d++) {
+            const SOURCEENDS& Ends = Level.ends[d];
+            DriverAtNodes(Net, Ends, k, Sweep.lpPistonRadii[d], AtNode);
+            const Complex w = Sweep.lpWeights[d][b];
+            for (int L = 0; L < LinkCount; L++) {
+                if (Ends.source[L].empty()) continue;
+                const int From = Net.links[L].from;
+                const int nF = Net.edges[From].n;
+                const size_t Pairs = Net.links[L].dist.size();
+                for (size_t t = 0; t < Pairs; t++) {
+                    const size_t At = t * W + u;
+                    const Complex H(S.hopRe[L][At], S.hopIm[L][At]);
+                    const Complex v = w * (Ends.source[L][t] * AtNode[From][t % nF] * H);
+                    S.xRe[L][At] += v.real();
+                    S.xIm[L][At] += v.imag();
+                }
+            }
+            for (size_t e = 0; e < Net.edges.size(); e++) {
+                if (AtNode[e].empty()) continue;
+                const int n = Net.edges[e].n;
+                const size_t Base = static_cast<size_t>(c) * n * LANES + u0 + u;
+                for (int i = 0; i < n; i++) {
+                    const Complex v = w * AtNode[e][i];
+                    Level.nodeRe[d][e][Base + i * LANES] = v.real();
+                    Level.nodeIm[d][e][Base + i * LANES] = v.imag();
+                }
+            }
+        }
+    }
+    RunSeriesLanes(Net, W, S);
+    for (int L = 0; L < LinkCount; L++) {
+        const size_t Pairs = Net.links[L].dist.size();
         for (size_t t = 0; t < Pairs; t++) {
-            Level.re[L][Base + t * LANES] = Sum[L][t].real();
-            Level.im[L][Base + t * LANES] = Sum[L][t].imag();
+            const size_t To = (static_cast<size_t>(c) * Pairs + t) * LANES + u0;
+            std::memcpy(&Level.re[L][To], &S.sumRe[L][t * W], sizeof(double) * W);
+            std::memcpy(&Level.im[L][To], &S.sumIm[L][t * W], sizeof(double) * W);
         }
     }
 }
@@ -1469,8 +1662,6 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
         W.sweep = &Sweep;
         W.combined = Made;
         W.nodes = NodeCounts(DIFFORDERSDEFAULT, Body, Sweep.lpWaveNumbers, Sweep.iCount);
-        W.levelOf.assign(Sweep.iCount, -1);
-        W.laneOf.assign(Sweep.iCount, -1);
         Made->driverCount = Sweep.iDrivers;
         std::vector<COMBINEDLEVEL>& Levels = Made->levels;
         for (int b = 0; b < Sweep.iCount; b++) {
@@ -1485,8 +1676,6 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
                 Level->top = HighestAt(W.nodes, Sweep.lpWaveNumbers, Nodes);
                 Level->net = GetNetwork(Body, Nodes);
             }
-            W.levelOf[b] = static_cast<int>(Level - Levels.begin());
-            W.laneOf[b] = static_cast<int>(Level->bins.size());
             Level->bins.push_back(b);
         }
         for (COMBINEDLEVEL& Level : Levels) {
@@ -1540,20 +1729,31 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
                 }
             }
         }
-    std::vector<std::pair<int, int>> Series;  // (sweep being combined, wave number)
-    for (size_t w = 0; w < Work.size(); w++)
-        for (int b = 0; b < Work[w].sweep->iCount; b++)
-            if (Work[w].nodes[b] != 0) Series.emplace_back(static_cast<int>(w), b);
-    std::stable_sort(Series.begin(), Series.end(), [&](const auto& A, const auto& B) {
-        return Work[A.first].nodes[A.second] > Work[B.first].nodes[B.second];
-    });
+    // A task is 8 lanes of a chunk, or 4 where the network is larger than the smallest (each
+    // wave number there costs several times as much), so that no task holds up the rest.
+    struct CHUNK {
+        int w, level, c, u0, lanes, nodes;
+    };
+    std::vector<CHUNK> Chunks;
+    for (size_t w = 0; w < Work.size(); w++) {
+        const std::vector<COMBINEDLEVEL>& Levels = Work[w].combined->levels;
+        for (size_t v = 0; v < Levels.size(); v++) {
+            const int W = Levels[v].nodes > DIFFORDERSDEFAULT.iMinNodes ? 4 : 8;
+            for (size_t q = 0; q < Levels[v].bins.size(); q += W)
+                Chunks.push_back({static_cast<int>(w), static_cast<int>(v),
+                                  static_cast<int>(q / LANES), static_cast<int>(q % LANES), W,
+                                  Levels[v].nodes});
+        }
+    }
+    std::stable_sort(Chunks.begin(), Chunks.end(),
+                     [](const CHUNK& A, const CHUNK& B) { return A.nodes > B.nodes; });
     // Task numbers are 16 bits wide: a long list goes in turns.
     constexpr size_t Turn = 32768;
-    for (size_t First = 0; First < Series.size(); First += Turn) {
-        const size_t n = std::min(Turn, Series.size() - First);
+    for (size_t First = 0; First < Chunks.size(); First += Turn) {
+        const size_t n = std::min(Turn, Chunks.size() - First);
         auto Part = [&](UINT Task) {
-            const auto [w, b] = Series[First + Task];
-            CombineAt(Work[w], b);
+            const CHUNK& C = Chunks[First + Task];
+            CombineChunk(Work[C.w], C.level, C.c, C.u0, C.lanes);
         };
         RunEngineTasks(static_cast<UINT>(n), Part);
     }
