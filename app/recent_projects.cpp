@@ -82,7 +82,10 @@ std::string RecentProjectMenuText(UINT n, const std::string& Path) {
             Shown = Path.substr(0, Keep) + "..." + Name;
         }
     }
-    std::string Text = "&" + std::to_string(n) + " ";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about "&" + std::to_string(n).
+    std::string Text = "&";
+    Text += std::to_string(n);
+    Text += ' ';
     for (char c : Shown) {
         if (c == '&') Text += "&&";
         else Text += c == '\t' ? ' ' : c;

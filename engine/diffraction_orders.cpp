@@ -255,25 +255,34 @@ std::shared_ptr<const EDGENETWORK> GetNetwork(const DIFFBODY& Body, int LongNode
 // (it is smooth once its own hop exp(-jkd)/d is taken out) and set exact at the apex itself,
 // where the peak takes its value: there it is formed from the sound arriving at the node, as
 // the next order would form it.
+//
+// Most graded points crowd round the apex, where the path is stationary: points whose paths lie
+// within ClusterSpan radians of each other at the highest wave number are taken as one cluster,
+// its phase at the middle path p and the rest by the series exp(-jk delta) = 1 - jk delta -
+// (k delta)^2 / 2 (the next term is below 3e-6 of the cluster's share), which needs per node
+// only the sums of gain x basis x delta^0, ^1 and ^2.
+constexpr double ClusterSpan = 0.05;
 typedef struct tagREFINEDHOP {
     std::vector<double> gain;       // per point: w (-nu/4 pi) beta / (l d)
     std::vector<double> path;       // per point: l + d
     std::vector<double> basis;      // per point, per node j of the last edge: Lagrange weight
+    std::vector<double> clusterPath;   // per cluster: its middle path
+    std::vector<double> clusterBasis;  // per cluster, per power p < 3, per node j: the sum
+    std::vector<double> clusterSum;    // per cluster, per power p < 3: the sum without basis
     std::vector<double> apexBasis;  // the same at the apex
     EDGEPOINT apexPoint;            // the apex in the coordinates of the node's edge
     std::vector<std::vector<double>> apexKernel;  // per link into the node's edge: per node i'
 } REFINEDHOP;
 
-// The node variable t of a point z on an edge of length Len (z = Len t^2 (3 - 2 t)).
+// The node variable t of a point z on an edge of length Len (z = Len t^2 (3 - 2 t)), by Newton's
+// method from the cubic's leading term at the nearer end (from t = z / Len it took dozens of
+// steps there, where the slope vanishes and the graded points crowd).
 double NodeVariable(double z, double Len) {
     const double u = std::clamp(z / Len, 0.0, 1.0);
-    double t = u;
+    double t = u < 0.5 ? std::sqrt(u / 3) : 1 - std::sqrt((1 - u) / 3);
     for (int it = 0; it < 60; it++) {
         const double f = t * t * (3 - 2 * t) - u, df = 6 * t * (1 - t);
-        if (df < 1e-14) {
-            t = u < 0.5 ? std::sqrt(u / 3) : 1 - std::sqrt((1 - u) / 3);
-            continue;
-        }
+        if (df < 1e-14) break;  // at an end, where the guess is exact
         const double dt = f / df;
         t = std::clamp(t - dt, 0.0, 1.0);
         if (std::fabs(dt) < 1e-15) break;
@@ -418,16 +427,55 @@ MICENDS MakeMicEnds(const DIFFBODY& Body, const EDGENETWORK& Net, DIFFPOINT Mic,
                 std::vector<double> z, w;
                 GradedPoints(Apex, Len, Inner, PointsFor, z, w);
                 REFINEDHOP& Hop = L.refined[i];
+                std::vector<double> Gain(z.size()), Path(z.size()), Bases;
                 for (size_t q = 0; q < z.size(); q++) {
                     const DIFFPOINT Q = Add(Edge.posStart, Scale(Dir, z[q]));
                     const double l = Length(Sub(Mic, Q));
                     const double d = Length(Sub(Q, NF.pos[i]));
                     const double Beta =
                         EdgeBeta(SinNuPhi, TwoSinSq, NT.nu, P.r, P.z, PR.r, PR.z, z[q]);
-                    Hop.gain.push_back(w[q] * (-NT.nu / (4 * Pi)) * Beta / (l * d));
-                    Hop.path.push_back(l + d);
+                    Gain[q] = w[q] * (-NT.nu / (4 * Pi)) * Beta / (l * d);
+                    Path[q] = l + d;
                     const std::vector<double>& At = BasisAt(z[q]);
-                    Hop.basis.insert(Hop.basis.end(), At.begin(), At.end());
+                    Bases.insert(Bases.end(), At.begin(), At.end());
+                }
+                // Runs of neighbouring points (the pieces are laid out in turn) within the span.
+                const double Span = MaxWaveNumber > 0 ? ClusterSpan / MaxWaveNumber : 0.0;
+                for (size_t q0 = 0; q0 < z.size();) {
+                    double Low = Path[q0], High = Path[q0];
+                    size_t q1 = q0 + 1;
+                    for (; q1 < z.size(); q1++) {
+                        const double NewLow = std::min(Low, Path[q1]);
+                        const double NewHigh = std::max(High, Path[q1]);
+                        if (NewHigh - NewLow > Span) break;
+                        Low = NewLow;
+                        High = NewHigh;
+                    }
+                    if (q1 - q0 == 1) {
+                        Hop.gain.push_back(Gain[q0]);
+                        Hop.path.push_back(Path[q0]);
+                        Hop.basis.insert(Hop.basis.end(), Bases.begin() + q0 * NT.n,
+                                         Bases.begin() + (q0 + 1) * NT.n);
+                    } else {
+                        const double Middle = 0.5 * (Low + High);
+                        Hop.clusterPath.push_back(Middle);
+                        const size_t At = Hop.clusterBasis.size();
+                        Hop.clusterBasis.resize(At + 3 * NT.n, 0.0);
+                        double Sums[3] = {0, 0, 0};
+                        for (size_t q = q0; q < q1; q++) {
+                            const double Delta = Path[q] - Middle;
+                            const double Power[3] = {Gain[q], Gain[q] * Delta,
+                                                     Gain[q] * Delta * Delta};
+                            for (int p = 0; p < 3; p++) {
+                                Sums[p] += Power[p];
+                                for (int j = 0; j < NT.n; j++)
+                                    Hop.clusterBasis[At + p * NT.n + j] +=
+                                        Power[p] * Bases[q * NT.n + j];
+                            }
+                        }
+                        Hop.clusterSum.insert(Hop.clusterSum.end(), Sums, Sums + 3);
+                    }
+                    q0 = q1;
                 }
                 // The apex in the coordinates of the node's edge; a corner point lies on that
                 // edge's line, which hears nothing.
@@ -614,6 +662,21 @@ void LastHopWeights(const EDGENETWORK& Net, const MICENDS& Ends, double k,
                     AccIm[j] += b[j] * gIm;
                 }
                 Sum += Complex(gRe, gIm);
+            }
+            // Each cluster: exp(-jk p) (S0 - (k^2 / 2) S2 - jk S1).
+            const double Half = 0.5 * k * k;
+            for (size_t c = 0; c < R.clusterPath.size(); c++) {
+                double Wr, Wi;
+                WaveOf(k * R.clusterPath[c], Wr, Wi);
+                const double* S = &R.clusterSum[3 * c];
+                const double s0 = S[0] - Half * S[2], s1 = -k * S[1];
+                Sum += Complex(Wr * s0 - Wi * s1, Wr * s1 + Wi * s0);
+                const double* B = &R.clusterBasis[3 * c * nT];
+                for (int j = 0; j < nT; j++) {
+                    const double t0 = B[j] - Half * B[2 * nT + j], t1 = -k * B[nT + j];
+                    AccRe[j] += Wr * t0 - Wi * t1;
+                    AccIm[j] += Wr * t1 + Wi * t0;
+                }
             }
             for (int j = 0; j < nT; j++) {
                 const int t = j * nF + i;
@@ -1851,6 +1914,29 @@ typedef struct tagHEARSCRATCH {
                     for (int u = 0; u < LANES; u++) {
                         ar[u] += bj * er[u];
                         ai[u] += bj * ei[u];
+                    }
+                }
+            }
+            // Each cluster: exp(-jk p) (S0 - (k^2 / 2) S2 - jk S1), as LastHopWeights forms it.
+            for (size_t cl = 0; cl < R.clusterPath.size(); cl++) {
+                double Wr[LANES], Wi[LANES], Half[LANES];
+                const double* Sc = &R.clusterSum[3 * cl];
+                for (int u = 0; u < LANES; u++) {
+                    WaveOf(K[u] * R.clusterPath[cl], Wr[u], Wi[u]);
+                    Half[u] = 0.5 * K[u] * K[u];
+                    const double s0 = Sc[0] - Half[u] * Sc[2], s1 = -K[u] * Sc[1];
+                    Sumr[u] += Wr[u] * s0 - Wi[u] * s1;
+                    Sumi[u] += Wr[u] * s1 + Wi[u] * s0;
+                }
+                const double* B = &R.clusterBasis[3 * cl * nT];
+                for (int j = 0; j < nT; j++) {
+                    const double b0 = B[j], b1 = B[nT + j], b2 = B[2 * nT + j];
+                    double* ar = AR + static_cast<size_t>(j) * LANES;
+                    double* ai = AI + static_cast<size_t>(j) * LANES;
+                    for (int u = 0; u < LANES; u++) {
+                        const double t0 = b0 - Half[u] * b2, t1 = -K[u] * b1;
+                        ar[u] += Wr[u] * t0 - Wi[u] * t1;
+                        ai[u] += Wr[u] * t1 + Wi[u] * t0;
                     }
                 }
             }
