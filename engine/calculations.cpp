@@ -315,6 +315,7 @@ public:
     void AddCombined(const DIFFCOMBINEDORDERS& Combined, const POSITION& Mic, DWORD Count,
                      double* SumRe, double* SumIm) const;
 
+
 private:
     bool bOn = false;
     DIFFBODY Body;
@@ -609,14 +610,20 @@ ERR FormGridPaths(GRIDPATHS& Grid, const DRIVERCOPIES& Drivers, const float* Wav
     RunEngineTasks((Grid.Count + PathsPerTask - 1) / PathsPerTask, Form);
     if (Grid.Orders != nullptr) {
         QV_ASSERT(Grid.OrderPoints <= MAXAVERAGES);
-        auto Hear = [&Grid](UINT q) {
-            double SumRe[FREQDIVISIONS] = {};
-            double SumIm[FREQDIVISIONS] = {};
-            Grid.Diffraction->AddCombined(*Grid.Orders, Grid.Mic[q], FREQDIVISIONS, SumRe, SumIm);
+        // Each point in parts of its own wave numbers (one per node count of the edges'
+        // networks), the largest parts first: 37 points alone keep 15 threads busy for only two
+        // rounds of three. Each part adds to bins of its own.
+        const UINT Parts = static_cast<UINT>(CombinedOrdersParts(*Grid.Orders));
+        std::fill(Grid.OrderRows,
+                  Grid.OrderRows + static_cast<size_t>(Grid.OrderPoints) * FREQDIVISIONS,
+                  COMPLEX(0.0, 0.0));
+        auto Hear = [&Grid](UINT Task) {
+            const UINT Part = Task / Grid.OrderPoints, q = Task % Grid.OrderPoints;
             COMPLEX* Row = Grid.OrderRows + static_cast<size_t>(q) * FREQDIVISIONS;
-            for (int i = 0; i < FREQDIVISIONS; ++i) Row[i] = COMPLEX(SumRe[i], SumIm[i]);
+            AddCombinedOrdersPart(*Grid.Orders, static_cast<int>(Part), ToDiffPoint(Grid.Mic[q]),
+                                  Row);
         };
-        RunEngineTasks(Grid.OrderPoints, Hear);
+        RunEngineTasks(static_cast<UINT>(Grid.OrderPoints * Parts), Hear);
         Grid.Orders = nullptr;  // its sums are in the rows; Orders ends here
     }
     return 0;

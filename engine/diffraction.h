@@ -174,3 +174,8 @@ std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDriverOrders(
 // 2 exp(-jkr)/r). Safe from several threads; the same bits on every thread.
 void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
                        std::complex<double>* Sums);
+// AddCombinedOrders in parts that add to wave numbers of their own (one part per node count),
+// so that one point's parts may run as tasks of their own: the same bits as AddCombinedOrders.
+int CombinedOrdersParts(const DIFFCOMBINEDORDERS& Combined);
+void AddCombinedOrdersPart(const DIFFCOMBINEDORDERS& Combined, int Part, DIFFPOINT Mic,
+                           std::complex<double>* Sums);

@@ -1608,19 +1608,29 @@ template <int LANES>
 #else
 #define QV_SERIES_X86(W)
 #endif
+QV_SERIES_BUILDS(1)
+QV_SERIES_BUILDS(2)
 QV_SERIES_BUILDS(4)
 QV_SERIES_BUILDS(8)
 #undef QV_SERIES_BUILDS
 #undef QV_SERIES_X86
 
-// The series of W = 4 or 8 lanes at the machine's (or the tests') vector width.
+// The series of W = 1, 2, 4 or 8 lanes at the machine's (or the tests') vector width. Each lane
+// is formed by the same operations at every W and width, so neither changes a bit.
 void RunSeriesLanes(const EDGENETWORK& Net, int W, SERIESLANES& S) {
+    using SERIES = void (*)(const EDGENETWORK&, SERIESLANES&);
+    const SERIES Plain[] = {SeriesLanesPlain1, SeriesLanesPlain2, SeriesLanesPlain4,
+                            SeriesLanesPlain8};
+    const int Which = W >= 8 ? 3 : W >= 4 ? 2 : W >= 2 ? 1 : 0;
 #if defined(__x86_64__) && defined(__GNUC__)
+    const SERIES Avx2[] = {SeriesLanesAvx21, SeriesLanesAvx22, SeriesLanesAvx24, SeriesLanesAvx28};
+    const SERIES Avx512[] = {SeriesLanesAvx5121, SeriesLanesAvx5122, SeriesLanesAvx5124,
+                             SeriesLanesAvx5128};
     const UINT Lanes = GetEngineVectorLanes();
-    if (Lanes >= 8) return W == 4 ? SeriesLanesAvx5124(Net, S) : SeriesLanesAvx5128(Net, S);
-    if (Lanes >= 4) return W == 4 ? SeriesLanesAvx24(Net, S) : SeriesLanesAvx28(Net, S);
+    if (Lanes >= 8) return Avx512[Which](Net, S);
+    if (Lanes >= 4) return Avx2[Which](Net, S);
 #endif
-    return W == 4 ? SeriesLanesPlain4(Net, S) : SeriesLanesPlain8(Net, S);
+    Plain[Which](Net, S);
 }
 
 // W lanes from lane u0 of one chunk of a level of a sweep being combined: every driver's first
@@ -1792,8 +1802,9 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
                 }
             }
         }
-    // A task is 8 lanes of a chunk, or 4 where the network is larger than the smallest (each
-    // wave number there costs several times as much), so that no task holds up the rest.
+    // A task is 8 lanes of a chunk on one thread. On more, the larger networks (whose wave
+    // numbers cost up to ten times as much) go in tasks of 4, 2 or 1, so that no task holds up
+    // the rest; a lane's value is the same in any.
     struct CHUNK {
         int w, level, c, u0, lanes, nodes;
     };
@@ -1801,7 +1812,12 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
     for (size_t w = 0; w < Work.size(); w++) {
         const std::vector<COMBINEDLEVEL>& Levels = Work[w].combined->levels;
         for (size_t v = 0; v < Levels.size(); v++) {
-            const int W = Levels[v].nodes > DIFFORDERSDEFAULT.iMinNodes ? 4 : 8;
+            const int Nodes = Levels[v].nodes;
+            const int W = GetEngineThreadCount() == 1 ? 8
+                          : Nodes <= 10                ? 8
+                          : Nodes <= 13                ? 4
+                          : Nodes <= 17                ? 2
+                                                       : 1;
             for (size_t q = 0; q < Levels[v].bins.size(); q += W)
                 Chunks.push_back({static_cast<int>(w), static_cast<int>(v),
                                   static_cast<int>(q / LANES), static_cast<int>(q % LANES), W,
@@ -2025,30 +2041,37 @@ HEARCHUNK HearChunk() {
 
 }  // namespace
 
-void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
-                       std::complex<double>* Sums) {
-    if (Combined.levels.empty()) return;
+int CombinedOrdersParts(const DIFFCOMBINEDORDERS& Combined) {
+    return static_cast<int>(Combined.levels.size());
+}
+
+void AddCombinedOrdersPart(const DIFFCOMBINEDORDERS& Combined, int Part, DIFFPOINT Mic,
+                           std::complex<double>* Sums) {
+    if (Part < 0 || Part >= CombinedOrdersParts(Combined)) return;
     if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;
     const HEARCHUNK Hear = HearChunk();
     static thread_local HEARSCRATCH Scratch;
-    const size_t DriverCount = static_cast<size_t>(Combined.driverCount);
-    std::vector<std::vector<std::vector<double>>> Apex(DriverCount);
-    for (const COMBINEDLEVEL& Level : Combined.levels) {
-        const EDGENETWORK& Net = *Level.net;
-        // The last hop's ends are formed for this point alone and used at once: a sweep visits
-        // each point once.
-        const MICENDS Ends = MakeMicEnds(Combined.body, Net, Mic, Level.top);
-        for (size_t d = 0; d < DriverCount; d++)
-            Apex[d] = ApexSources(Net, Ends, Level.ends[d]);
-        for (int c = 0; c < Level.chunks; c++) {
-            double TRe[LANES], TIm[LANES];
-            Hear(Level, Ends, Apex, c, TRe, TIm, Scratch);
-            for (int u = 0; u < LANES; u++) {
-                const size_t q = static_cast<size_t>(c) * LANES + u;
-                if (q < Level.bins.size()) Sums[Level.bins[q]] += Complex(TRe[u], TIm[u]);
-            }
+    const COMBINEDLEVEL& Level = Combined.levels[Part];
+    const EDGENETWORK& Net = *Level.net;
+    // The last hop's ends are formed for this point alone and used at once.
+    const MICENDS Ends = MakeMicEnds(Combined.body, Net, Mic, Level.top);
+    std::vector<std::vector<std::vector<double>>> Apex(Combined.driverCount);
+    for (int d = 0; d < Combined.driverCount; d++)
+        Apex[d] = ApexSources(Net, Ends, Level.ends[d]);
+    for (int c = 0; c < Level.chunks; c++) {
+        double TRe[LANES], TIm[LANES];
+        Hear(Level, Ends, Apex, c, TRe, TIm, Scratch);
+        for (int u = 0; u < LANES; u++) {
+            const size_t q = static_cast<size_t>(c) * LANES + u;
+            if (q < Level.bins.size()) Sums[Level.bins[q]] += Complex(TRe[u], TIm[u]);
         }
     }
+}
+
+void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
+                       std::complex<double>* Sums) {
+    for (int Part = 0; Part < CombinedOrdersParts(Combined); Part++)
+        AddCombinedOrdersPart(Combined, Part, Mic, Sums);
 }
 
 void ForgetDiffractionOrders() {

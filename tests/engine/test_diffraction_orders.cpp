@@ -324,6 +324,11 @@ TEST(DiffractionOrders, CombinedDriversAsTheSumOfEach) {
             SCOPED_TRACE(testing::Message() << BoxDepth << " " << Mic.x << " " << Mic.z);
             std::vector<Complex> Sum(n, 0.0), Each(n, 0.0);
             AddCombinedOrders(*Combined, Mic, Sum.data());
+            // Part by part (as the averaging's tasks hear them): the same bits.
+            std::vector<Complex> InParts(n, 0.0);
+            for (int Part = CombinedOrdersParts(*Combined) - 1; Part >= 0; Part--)
+                AddCombinedOrdersPart(*Combined, Part, Mic, InParts.data());
+            for (int b = 0; b < n; b++) EXPECT_EQ(Sum[b], InParts[b]) << b;
             double Largest = 0;
             for (int d = 0; d < 3; d++) {
                 std::vector<Complex> Relative(n, 0.0);
