@@ -106,6 +106,117 @@ double EdgeBeta(const std::array<double, 4>& SinNuPhi, const std::array<double, 
     return Beta;
 }
 
+// ---- beta along an edge, many points at once ----------------------------------------------------
+// The last hop's setup takes beta at every node and graded point of an edge for one source and
+// one receiver: the same formulas as EdgeBeta, written so that the compiler can run them over
+// vector lanes (the plain, AVX2 and AVX-512 builds below, no fused products, so the same bits at
+// every width), the cube root by three steps of Halley's method from an estimate of a third of
+// the exponent instead of the library's call, which agrees with it to within an ulp.
+
+typedef struct tagBETAROW {
+    double rS, zS, rR, zR;
+    double sinNuPhi[4], twoSinSq[4];  // a term left out has 0 over 1: it adds exactly nothing
+} BETAROW;
+
+BETAROW BetaRow(const std::array<double, 4>& SinNuPhi, const std::array<double, 4>& TwoSinSq,
+                double rS, double zS, double rR, double zR) {
+    BETAROW Row = {rS, zS, rR, zR, {}, {}};
+    for (int i = 0; i < 4; i++) {
+        Row.sinNuPhi[i] = SinNuPhi[i];
+        Row.twoSinSq[i] = SinNuPhi[i] != 0 ? TwoSinSq[i] : 1.0;
+    }
+    return Row;
+}
+
+// Beta[q] for the n points z[q], on a box's 270 degree wedge (Box) or a thin plate's 360 degree
+// one; Large[q] is set where 1 + s is too large for the Halley steps (fixed by the caller).
+template <bool Box>
+[[gnu::always_inline]] inline void BetaAlongLanes(const BETAROW& R, const double* z, int n,
+                                                  double* Beta, double* Large) {
+    const double rS = R.rS, zS = R.zS, rR = R.rR, zR = R.zR;
+    const double S0 = R.sinNuPhi[0], S1 = R.sinNuPhi[1], S2 = R.sinNuPhi[2], S3 = R.sinNuPhi[3];
+    const double Q0 = R.twoSinSq[0], Q1 = R.twoSinSq[1], Q2 = R.twoSinSq[2], Q3 = R.twoSinSq[3];
+    for (int q = 0; q < n; q++) {
+        const double a = z[q] - zS, b = z[q] - zR;
+        const double m = std::sqrt(rS * rS + a * a), l = std::sqrt(rR * rR + b * b);
+        const double Num = rS * b + rR * a;
+        const double t = Num * Num / (rS * rR * (m * l + rS * rR - a * b));  // cosh eta - 1
+        double Base;
+        if constexpr (Box) {
+            const double s = t + std::sqrt(t * (2.0 + t));  // exp(eta) - 1
+            const double x = 1 + s;
+            std::uint64_t Bits;
+            std::memcpy(&Bits, &x, sizeof Bits);
+            const std::uint64_t High = Bits >> 32;
+            const std::uint64_t Third = ((High * 0xAAAAAAABull) >> 33) + 715094163ull;
+            const std::uint64_t Guess = Third << 32;
+            double c;
+            std::memcpy(&c, &Guess, sizeof c);
+            for (int i = 0; i < 3; i++) {
+                const double c3 = c * c * c;
+                c -= c * (c3 - x) / (2 * c3 + x);
+            }
+            Large[q] = x < 1e200 ? 0.0 : 1.0;
+            const double u = s / (c * c + c + 1);  // c - 1
+            const double d = u * (c + 1) / c;      // 2 sinh(eta / 3)
+            Base = 0.5 * d * d;
+        } else {
+            Base = 0.5 * t / (std::sqrt(1 + 0.5 * t) + 1);
+            Large[q] = 0.0;
+        }
+        double Sum = 0;
+        Sum += S0 / (Base + Q0);
+        Sum += S1 / (Base + Q1);
+        Sum += S2 / (Base + Q2);
+        Sum += S3 / (Base + Q3);
+        Beta[q] = Sum;
+    }
+}
+
+#define QV_BETA_PARAMS (const BETAROW& R, const double* z, int n, double* Beta, double* Large)
+void BetaBoxPlain QV_BETA_PARAMS { BetaAlongLanes<true>(R, z, n, Beta, Large); }
+void BetaPlatePlain QV_BETA_PARAMS { BetaAlongLanes<false>(R, z, n, Beta, Large); }
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void BetaBoxAvx2 QV_BETA_PARAMS {
+    BetaAlongLanes<true>(R, z, n, Beta, Large);
+}
+__attribute__((target("avx2"))) void BetaPlateAvx2 QV_BETA_PARAMS {
+    BetaAlongLanes<false>(R, z, n, Beta, Large);
+}
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2"))) void BetaBoxAvx512 QV_BETA_PARAMS {
+    BetaAlongLanes<true>(R, z, n, Beta, Large);
+}
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2"))) void BetaPlateAvx512 QV_BETA_PARAMS {
+    BetaAlongLanes<false>(R, z, n, Beta, Large);
+}
+#endif
+#undef QV_BETA_PARAMS
+
+// EdgeBeta at each of the n points z[q] into Beta[q].
+void EdgeBetaAlong(const std::array<double, 4>& SinNuPhi, const std::array<double, 4>& TwoSinSq,
+                   double Nu, double rS, double zS, double rR, double zR, const double* z, int n,
+                   double* Beta) {
+    const bool Plate = Nu == 0.5, Box = std::fabs(Nu - 2.0 / 3.0) < 1e-15;
+    if (!Plate && !Box) {
+        for (int q = 0; q < n; q++)
+            Beta[q] = EdgeBeta(SinNuPhi, TwoSinSq, Nu, rS, zS, rR, zR, z[q]);
+        return;
+    }
+    const BETAROW Row = BetaRow(SinNuPhi, TwoSinSq, rS, zS, rR, zR);
+    static thread_local std::vector<double> Large;
+    Large.resize(n);
+    using BETA = void (*)(const BETAROW&, const double*, int, double*, double*);
+    BETA Along = Box ? BetaBoxPlain : BetaPlatePlain;
+#if defined(__x86_64__) && defined(__GNUC__)
+    const UINT Lanes = GetEngineVectorLanes();
+    if (Lanes >= 8) Along = Box ? BetaBoxAvx512 : BetaPlateAvx512;
+    else if (Lanes >= 4) Along = Box ? BetaBoxAvx2 : BetaPlateAvx2;
+#endif
+    Along(Row, z, n, Beta, Large.data());
+    for (int q = 0; q < n; q++)
+        if (Large[q] != 0) Beta[q] = EdgeBeta(SinNuPhi, TwoSinSq, Nu, rS, zS, rR, zR, z[q]);
+}
+
 // Nodes on an edge of length Len: Gauss-Legendre in t mapped by z = Len t^2 (3 - 2 t), whose
 // slope vanishes at both ends. Where two edges meet, the hop between them goes as 1 / distance;
 // the map's Jacobian cancels that, so the corner costs no more nodes than the rest of the edge.
@@ -280,7 +391,8 @@ typedef struct tagREFINEDHOP {
 double NodeVariable(double z, double Len) {
     const double u = std::clamp(z / Len, 0.0, 1.0);
     double t = u < 0.5 ? std::sqrt(u / 3) : 1 - std::sqrt((1 - u) / 3);
-    for (int it = 0; it < 60; it++) {
+    // Five steps reach the double's last digit from this guess; a few more only chase rounding.
+    for (int it = 0; it < 8; it++) {
         const double f = t * t * (3 - 2 * t) - u, df = 6 * t * (1 - t);
         if (df < 1e-14) break;  // at an end, where the guess is exact
         const double dt = f / df;
@@ -363,13 +475,15 @@ MICENDS MakeMicEnds(const DIFFBODY& Body, const EDGENETWORK& Net, DIFFPOINT Mic,
             if (SinNuPhi[t] != 0) Width = std::min(Width, std::sqrt(2 * TwoSinSq[t]) / NT.nu);
         L.bRefined = Width < RefineBelowWidth;
         L.mic.resize(static_cast<size_t>(NF.n) * NT.n);
-        for (int j = 0; j < NT.n; j++)
-            for (int i = 0; i < NF.n; i++) {
-                const EDGEPOINT& P = Link.fromInTo[i];
-                const double Beta =
-                    EdgeBeta(SinNuPhi, TwoSinSq, NT.nu, P.r, P.z, PR.r, PR.z, NT.z[j]);
-                L.mic[j * NF.n + i] = NT.w[j] * (-NT.nu / (4 * Pi)) * Beta / Ends.toMic[Link.to][j];
-            }
+        std::vector<double> Betas(NT.n);
+        for (int i = 0; i < NF.n; i++) {
+            const EDGEPOINT& P = Link.fromInTo[i];
+            EdgeBetaAlong(SinNuPhi, TwoSinSq, NT.nu, P.r, P.z, PR.r, PR.z, NT.z.data(), NT.n,
+                          Betas.data());
+            for (int j = 0; j < NT.n; j++)
+                L.mic[j * NF.n + i] =
+                    NT.w[j] * (-NT.nu / (4 * Pi)) * Betas[j] / Ends.toMic[Link.to][j];
+        }
         if (L.bRefined) {
             const WEDGEEDGE& Edge = Body.edges[Link.to];
             const DIFFPOINT Along = Sub(Edge.posEnd, Edge.posStart);
@@ -387,15 +501,19 @@ MICENDS MakeMicEnds(const DIFFBODY& Body, const EDGENETWORK& Net, DIFFPOINT Mic,
             std::vector<double> Basis(NT.n);
             auto BasisAt = [&](double zq) -> const std::vector<double>& {
                 const double t = NodeVariable(zq, Len);
+                for (int j = 0; j < NT.n; j++)
+                    if (t == Rule.nodes[j]) {
+                        std::fill(Basis.begin(), Basis.end(), 0.0);
+                        Basis[j] = 1.0;
+                        return Basis;
+                    }
                 double Sum = 0;
-                int Exact = -1;
                 for (int j = 0; j < NT.n; j++) {
-                    if (t == Rule.nodes[j]) Exact = j;
-                    Basis[j] = Exact == j ? 0 : Bary[j] / (t - Rule.nodes[j]);
+                    Basis[j] = Bary[j] / (t - Rule.nodes[j]);
                     Sum += Basis[j];
                 }
-                for (int j = 0; j < NT.n; j++)
-                    Basis[j] = Exact >= 0 ? (j == Exact ? 1.0 : 0.0) : Basis[j] / Sum;
+                const double Inverse = 1 / Sum;
+                for (int j = 0; j < NT.n; j++) Basis[j] *= Inverse;
                 return Basis;
             };
             for (size_t P = 0; P < Net.links.size(); P++)
@@ -427,13 +545,14 @@ MICENDS MakeMicEnds(const DIFFBODY& Body, const EDGENETWORK& Net, DIFFPOINT Mic,
                 std::vector<double> z, w;
                 GradedPoints(Apex, Len, Inner, PointsFor, z, w);
                 REFINEDHOP& Hop = L.refined[i];
-                std::vector<double> Gain(z.size()), Path(z.size()), Bases;
+                std::vector<double> Gain(z.size()), Path(z.size()), Bases, Betas(z.size());
+                EdgeBetaAlong(SinNuPhi, TwoSinSq, NT.nu, P.r, P.z, PR.r, PR.z, z.data(),
+                              static_cast<int>(z.size()), Betas.data());
                 for (size_t q = 0; q < z.size(); q++) {
                     const DIFFPOINT Q = Add(Edge.posStart, Scale(Dir, z[q]));
                     const double l = Length(Sub(Mic, Q));
                     const double d = Length(Sub(Q, NF.pos[i]));
-                    const double Beta =
-                        EdgeBeta(SinNuPhi, TwoSinSq, NT.nu, P.r, P.z, PR.r, PR.z, z[q]);
+                    const double Beta = Betas[q];
                     Gain[q] = w[q] * (-NT.nu / (4 * Pi)) * Beta / (l * d);
                     Path[q] = l + d;
                     const std::vector<double>& At = BasisAt(z[q]);
