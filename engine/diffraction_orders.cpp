@@ -1466,8 +1466,10 @@ typedef struct tagCOMBINEDLEVEL {
     std::vector<double> k;            // per lane, chunks side by side
     int chunks;
     // Per link: the drivers' arriving sound, weighted and summed, [(c * pairs + t) * LANES + lane]
-    // for chunk c and node pair t = j * nFrom + i; real and imaginary parts apart.
-    std::vector<std::vector<double>> re, im;
+    // for chunk c and node pair t = j * nFrom + i; real and imaginary parts apart. Kept in single
+    // precision, far below the discretisation's error: every point of a sweep reads all of it,
+    // and half the bytes is half the time there.
+    std::vector<std::vector<float>> re, im;
     // Per driver and edge it sees: its weight times its own sound at each node,
     // [(c * n + i) * LANES + lane].
     std::vector<std::vector<std::vector<double>>> nodeRe, nodeIm;
@@ -1818,8 +1820,10 @@ void CombineChunk(COMBINING& Work, int LevelIndex, int c, int u0, int W) {
         const size_t Pairs = Net.links[L].dist.size();
         for (size_t t = 0; t < Pairs; t++) {
             const size_t To = (static_cast<size_t>(c) * Pairs + t) * LANES + u0;
-            std::memcpy(&Level.re[L][To], &S.sumRe[L][t * W], sizeof(double) * W);
-            std::memcpy(&Level.im[L][To], &S.sumIm[L][t * W], sizeof(double) * W);
+            for (int u = 0; u < W; u++) {
+                Level.re[L][To + u] = static_cast<float>(S.sumRe[L][t * W + u]);
+                Level.im[L][To + u] = static_cast<float>(S.sumIm[L][t * W + u]);
+            }
         }
     }
 }
@@ -1880,8 +1884,8 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
             Level.re.resize(Net.links.size());
             Level.im.resize(Net.links.size());
             for (size_t L = 0; L < Net.links.size(); L++) {
-                Level.re[L].assign(Net.links[L].dist.size() * Lanes, 0.0);
-                Level.im[L].assign(Level.re[L].size(), 0.0);
+                Level.re[L].assign(Net.links[L].dist.size() * Lanes, 0.0f);
+                Level.im[L].assign(Level.re[L].size(), 0.0f);
             }
         }
         Work.push_back(std::move(W));
@@ -1992,16 +1996,16 @@ typedef struct tagHEARSCRATCH {
         const EDGELINK& Link = Net.links[L];
         const int nF = Net.edges[Link.from].n, nT = Net.edges[Link.to].n;
         const size_t Pairs = static_cast<size_t>(nF) * nT;
-        const double* ARe = &Level.re[L][c * Pairs * LANES];
-        const double* AIm = &Level.im[L][c * Pairs * LANES];
+        const float* ARe = &Level.re[L][c * Pairs * LANES];
+        const float* AIm = &Level.im[L][c * Pairs * LANES];
         if (!End.bRefined) {
             const double* D = Ends.toMic[Link.to].data();
             for (int j = 0; j < nT; j++) {
                 double Sr[LANES] = {}, Si[LANES] = {};
                 for (int i = 0; i < nF; i++) {
                     const double m = End.mic[j * nF + i];
-                    const double* ar = ARe + static_cast<size_t>(j * nF + i) * LANES;
-                    const double* ai = AIm + static_cast<size_t>(j * nF + i) * LANES;
+                    const float* ar = ARe + static_cast<size_t>(j * nF + i) * LANES;
+                    const float* ai = AIm + static_cast<size_t>(j * nF + i) * LANES;
                     for (int u = 0; u < LANES; u++) {
                         Sr[u] += m * ar[u];
                         Si[u] += m * ai[u];
@@ -2078,8 +2082,8 @@ typedef struct tagHEARSCRATCH {
             for (int j = 0; j < nT; j++) {
                 const size_t t = static_cast<size_t>(j) * nF + i;
                 const double d = Link.dist[t], ab = R.apexBasis[j];
-                const double* ar = ARe + t * LANES;
-                const double* ai = AIm + t * LANES;
+                const float* ar = ARe + t * LANES;
+                const float* ai = AIm + t * LANES;
                 for (int u = 0; u < LANES; u++) {
                     double Br, Bi;
                     WaveOf(K[u] * d, Br, Bi);
@@ -2100,8 +2104,8 @@ typedef struct tagHEARSCRATCH {
                 const std::vector<double>& Kp = R.apexKernel[p];
                 const size_t nP = Kp.size();
                 const size_t PairsIn = nP * nF;
-                const double* ir = &Level.re[In][(c * PairsIn + i * nP) * LANES];
-                const double* ii = &Level.im[In][(c * PairsIn + i * nP) * LANES];
+                const float* ir = &Level.re[In][(c * PairsIn + i * nP) * LANES];
+                const float* ii = &Level.im[In][(c * PairsIn + i * nP) * LANES];
                 for (size_t i2 = 0; i2 < nP; i2++)
                     for (int u = 0; u < LANES; u++) {
                         Gr[u] += Kp[i2] * ir[i2 * LANES + u];
