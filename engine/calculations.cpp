@@ -906,6 +906,7 @@ struct POLARCURVE {
     const PISTONPATH (*Paths)[POLARANGLES];  // per driver
     const DIFFRACTION* Diffraction;
     const DIFFCOMBINEDORDERS* Orders;        // with the edges: every driver's orders above the first
+    const COMPLEX* OrderRows;                // and what each angle hears of them, per step
     int AnglesPerTask;
     COMPLEX* lpSum;                          // per angle, StepsPerCurve sums
     float* lpData;
@@ -951,9 +952,13 @@ void CalcPolarAngles(const POLARCURVE& Curve, UINT Task) {
         }
     }
     if (Curve.Orders != nullptr)
-        for (int Angle = First; Angle < First + Angles; ++Angle)
-            Curve.Diffraction->AddCombined(*Curve.Orders, Curve.Plan->MicPositions[Angle],
-                                           StepsPerCurve, SumRe + Row(Angle), SumIm + Row(Angle));
+        for (int Angle = First; Angle < First + Angles; ++Angle) {
+            const COMPLEX* Heard = Curve.OrderRows + Row(Angle);
+            for (UINT Step = 0; Step < StepsPerCurve; ++Step) {
+                SumRe[Row(Angle) + Step] += Heard[Step].real();
+                SumIm[Row(Angle) + Step] += Heard[Step].imag();
+            }
+        }
     // The levels, each angle's steps added in their order; the angles side by side.
     double Logs[POLARPASSVALUES];
     float Levels[POLARANGLES];
@@ -1056,6 +1061,7 @@ ERR CalcCurPolarData() {
             // With the edges, each curve's orders above the first are summed once for all its
             // angles, over the drivers' responses at its steps.
             std::shared_ptr<const DIFFCOMBINEDORDERS> Orders[MAXDATASETS];
+            std::vector<COMPLEX> OrderRows;
             if (Diffraction.On()) {
                 const UINT StepsPerCurve = Plan.StepsPerCurve;
                 // Every curve's series side by side: far more tasks than one curve's steps.
@@ -1079,13 +1085,35 @@ ERR CalcCurPolarData() {
                                       ResponseIm, 0.0f, Sweeps[Curve]);
                 }
                 Diffraction.CombineSweeps(Drivers, Sweeps, NumCurves, Orders);
+                // What each angle hears of every curve's orders: the curves' points at an angle
+                // are the same, so each of its last hops is formed once for all of them.
+                OrderRows.assign(static_cast<size_t>(NumCurves) * CurveSums, COMPLEX(0.0, 0.0));
+                auto Hear = [&](UINT Angle) {
+                    const DIFFCOMBINEDORDERS* Curves[MAXDATASETS];
+                    COMPLEX* Rows[MAXDATASETS];
+                    for (UINT Curve = 0; Curve < NumCurves; ++Curve) {
+                        Curves[Curve] = Orders[Curve].get();
+                        Rows[Curve] =
+                            &OrderRows[Curve * CurveSums + static_cast<size_t>(Angle) * StepsPerCurve];
+                    }
+                    AddCombinedOrdersOfSweeps(Curves, static_cast<int>(NumCurves),
+                                              ToDiffPoint(Plan.MicPositions[Angle]), Rows);
+                };
+                RunEngineTasks(static_cast<UINT>(POLARANGLES), Hear);
             }
             auto CalcAngles = [&](UINT Task) {
                 const UINT Curve = Task / TasksPerCurve;
-                const POLARCURVE Work = {&Plan,        &Steps[Curve], &Drivers,
-                                         Paths,        &Diffraction,  Orders[Curve].get(),
+                const POLARCURVE Work = {&Plan,
+                                         &Steps[Curve],
+                                         &Drivers,
+                                         Paths,
+                                         &Diffraction,
+                                         Orders[Curve].get(),
+                                         OrderRows.empty() ? nullptr
+                                                           : &OrderRows[Curve * CurveSums],
                                          AnglesPerTask,
-                                         lpSum + Curve * CurveSums,   Levels[Curve]};
+                                         lpSum + Curve * CurveSums,
+                                         Levels[Curve]};
                 CalcPolarAngles(Work, Task % TasksPerCurve);
             };
             RunEngineTasks(TasksPerCurve * NumCurves, CalcAngles);

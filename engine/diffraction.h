@@ -174,6 +174,11 @@ std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDriverOrders(
 // 2 exp(-jkr)/r). Safe from several threads; the same bits on every thread.
 void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
                        std::complex<double>* Sums);
+// AddCombinedOrders at one point for each of n sweeps of one body (Sums[s] for Combined[s]), the
+// last hop of each node count formed once for all of them: the same bits as AddCombinedOrders
+// sweep by sweep. For the polar curves, whose points at one angle are the same.
+void AddCombinedOrdersOfSweeps(const DIFFCOMBINEDORDERS* const* Combined, int n, DIFFPOINT Mic,
+                               std::complex<double>* const* Sums);
 // AddCombinedOrders in parts that add to wave numbers of their own (one part per node count),
 // so that one point's parts may run as tasks of their own: the same bits as AddCombinedOrders.
 int CombinedOrdersParts(const DIFFCOMBINEDORDERS& Combined);

@@ -955,6 +955,18 @@ std::vector<int> NodeCounts(const DIFFORDERSETTINGS& Settings, const DIFFBODY& B
     return Nodes;
 }
 
+// The highest wave number a sweep's level of Nodes nodes can hold (NodeCounts' bound for it):
+// a sweep's last hops laid out for it serve every sweep with that level, so that the polar
+// curves' points at one angle form them once for all the curves.
+double TopOfLevel(const DIFFBODY& Body, int Nodes) {
+    double Longest = 0;
+    for (const WEDGEEDGE& Edge : Body.edges)
+        Longest = std::max(Longest, Length(Sub(Edge.posEnd, Edge.posStart)));
+    const DIFFORDERSETTINGS& Settings = DIFFORDERSDEFAULT;
+    const double Waves = std::min(Nodes / Settings.fNodesPerWave, Settings.fMaxWaves);
+    return Waves * 2 * Pi / Longest;
+}
+
 std::shared_ptr<const MICSIDE> BuildMicSide(const DIFFORDERSETTINGS& Settings, const DIFFBODY& Body,
                                             DIFFPOINT Mic, const float* WaveNumbers, int Count) {
     auto Side = std::make_shared<MICSIDE>();
@@ -1869,7 +1881,7 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
                 Levels.emplace_back();
                 Level = Levels.end() - 1;
                 Level->nodes = Nodes;
-                Level->top = HighestAt(W.nodes, Sweep.lpWaveNumbers, Nodes);
+                Level->top = TopOfLevel(Body, Nodes);
                 Level->net = GetNetwork(Body, Nodes);
             }
             Level->bins.push_back(b);
@@ -2195,6 +2207,37 @@ void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
                        std::complex<double>* Sums) {
     for (int Part = 0; Part < CombinedOrdersParts(Combined); Part++)
         AddCombinedOrdersPart(Combined, Part, Mic, Sums);
+}
+
+void AddCombinedOrdersOfSweeps(const DIFFCOMBINEDORDERS* const* Combined, int n, DIFFPOINT Mic,
+                               std::complex<double>* const* Sums) {
+    if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;
+    const HEARCHUNK Hear = HearChunk();
+    static thread_local HEARSCRATCH Scratch;
+    // Each node count once, in the order the sweeps first have it.
+    std::vector<int> Done;
+    for (int s = 0; s < n; s++)
+        for (const COMBINEDLEVEL& First : Combined[s]->levels) {
+            if (std::find(Done.begin(), Done.end(), First.nodes) != Done.end()) continue;
+            Done.push_back(First.nodes);
+            const MICENDS Ends = MakeMicEnds(Combined[s]->body, *First.net, Mic, First.top);
+            for (int t = s; t < n; t++)
+                for (const COMBINEDLEVEL& Level : Combined[t]->levels) {
+                    if (Level.nodes != First.nodes) continue;
+                    std::vector<std::vector<std::vector<double>>> Apex(Combined[t]->driverCount);
+                    for (int d = 0; d < Combined[t]->driverCount; d++)
+                        Apex[d] = ApexSources(*Level.net, Ends, Level.ends[d]);
+                    for (int c = 0; c < Level.chunks; c++) {
+                        double TRe[LANES], TIm[LANES];
+                        Hear(Level, Ends, Apex, c, TRe, TIm, Scratch);
+                        for (int u = 0; u < LANES; u++) {
+                            const size_t q = static_cast<size_t>(c) * LANES + u;
+                            if (q < Level.bins.size())
+                                Sums[t][Level.bins[q]] += Complex(TRe[u], TIm[u]);
+                        }
+                    }
+                }
+        }
 }
 
 void ForgetDiffractionOrders() {

@@ -320,15 +320,27 @@ TEST(DiffractionOrders, CombinedDriversAsTheSumOfEach) {
     for (double BoxDepth : {0.0, Depth}) {
         const DIFFBODY Body = MakeDiffractionBody(W, H, BoxDepth);
         const auto Combined = CombineDriverOrders(Body, Drivers, Radii, Rows, 3, k.data(), n);
+        const std::vector<float> Other = {9.5f, 0.8f};
+        const auto OtherCombined =
+            CombineDriverOrders(Body, Drivers, Radii, Rows, 3, Other.data(), 2);
         for (const DIFFPOINT& Mic : Mics) {
             SCOPED_TRACE(testing::Message() << BoxDepth << " " << Mic.x << " " << Mic.z);
             std::vector<Complex> Sum(n, 0.0), Each(n, 0.0);
             AddCombinedOrders(*Combined, Mic, Sum.data());
-            // Part by part (as the averaging's tasks hear them): the same bits.
+            // Part by part (as the averaging's tasks hear them), and beside a second sweep that
+            // shares some of its node counts (as the polar curves at one angle): the same bits.
             std::vector<Complex> InParts(n, 0.0);
             for (int Part = CombinedOrdersParts(*Combined) - 1; Part >= 0; Part--)
                 AddCombinedOrdersPart(*Combined, Part, Mic, InParts.data());
             for (int b = 0; b < n; b++) EXPECT_EQ(Sum[b], InParts[b]) << b;
+            std::vector<Complex> Beside(n, 0.0), OtherAlone(Other.size(), 0.0),
+                OtherBeside(Other.size(), 0.0);
+            const DIFFCOMBINEDORDERS* Both[] = {OtherCombined.get(), Combined.get()};
+            Complex* BothSums[] = {OtherBeside.data(), Beside.data()};
+            AddCombinedOrdersOfSweeps(Both, 2, Mic, BothSums);
+            AddCombinedOrders(*OtherCombined, Mic, OtherAlone.data());
+            for (int b = 0; b < n; b++) EXPECT_EQ(Sum[b], Beside[b]) << b;
+            for (size_t b = 0; b < Other.size(); b++) EXPECT_EQ(OtherAlone[b], OtherBeside[b]) << b;
             double Largest = 0;
             for (int d = 0; d < 3; d++) {
                 std::vector<Complex> Relative(n, 0.0);
