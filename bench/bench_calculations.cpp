@@ -272,50 +272,39 @@ BENCHMARK(BM_DiffractionPlateDirectivityHighResolution)->Apply(OneAndAllThreads)
 
 // The same with nothing kept from the last calculation: the first plot after the drivers, their
 // filters or the baffle changed forms every series again.
-ERR ColdAmplitude() {
+template <ERR (*Calc)()>
+ERR Cold() {
     ForgetDiffractionOrders();
-    return AmplitudeResponse();
-}
-ERR ColdPhase() {
-    ForgetDiffractionOrders();
-    return PhaseResponse();
-}
-ERR ColdAmplitudeAtOneMicrophone() {
-    ForgetDiffractionOrders();
-    return AmplitudeAtOneMicrophone();
-}
-ERR ColdPolar() {
-    ForgetDiffractionOrders();
-    return CalcCurPolarData();
-}
-ERR ColdDirectivity() {
-    ForgetDiffractionOrders();
-    return CalcDirectivity();
+    return Calc();
 }
 
 void BM_ColdDiffractionBoxAmplitudeOneMicrophone(benchmark::State& state) {
-    RunWithDiffraction(state, ColdAmplitudeAtOneMicrophone, Drivers * FREQDIVISIONS, 0.3f);
+    RunWithDiffraction(state, Cold<AmplitudeAtOneMicrophone>, Drivers * FREQDIVISIONS, 0.3f);
 }
 BENCHMARK(BM_ColdDiffractionBoxAmplitudeOneMicrophone)->Apply(OneAndAllThreads);
 
 void BM_ColdDiffractionBoxAmplitude37Angles(benchmark::State& state) {
-    RunWithDiffraction(state, ColdAmplitude, Drivers * AveragingAngles * FREQDIVISIONS, 0.3f);
+    RunWithDiffraction(state, Cold<AmplitudeResponse>, Drivers * AveragingAngles * FREQDIVISIONS,
+                       0.3f);
 }
 BENCHMARK(BM_ColdDiffractionBoxAmplitude37Angles)->Apply(OneAndAllThreads);
 
 void BM_ColdDiffractionBoxPhase37Angles(benchmark::State& state) {
-    RunWithDiffraction(state, ColdPhase, Drivers * AveragingAngles * FREQDIVISIONS, 0.3f);
+    RunWithDiffraction(state, Cold<PhaseResponse>, Drivers * AveragingAngles * FREQDIVISIONS,
+                       0.3f);
 }
 BENCHMARK(BM_ColdDiffractionBoxPhase37Angles)->Apply(OneAndAllThreads);
 
 void BM_ColdDiffractionBoxPolarWholeBandEightCurves(benchmark::State& state) {
     if (!SetWholeBandPolar(8)) return state.SkipWithError("the polar setup was refused");
-    RunWithDiffraction(state, ColdPolar, 8 * Drivers * PolarAngles * PolarStepsPerCurve(), 0.3f);
+    RunWithDiffraction(state, Cold<CalcCurPolarData>,
+                       8 * Drivers * PolarAngles * PolarStepsPerCurve(), 0.3f);
 }
 BENCHMARK(BM_ColdDiffractionBoxPolarWholeBandEightCurves)->Apply(OneAndAllThreads);
 
 void BM_ColdDiffractionBoxDirectivityHighResolution(benchmark::State& state) {
-    RunWithDiffraction(state, ColdDirectivity, DirectivityAngles * Drivers * FREQDIVISIONS, 0.3f);
+    RunWithDiffraction(state, Cold<CalcDirectivity>, DirectivityAngles * Drivers * FREQDIVISIONS,
+                       0.3f);
 }
 BENCHMARK(BM_ColdDiffractionBoxDirectivityHighResolution)->Apply(OneAndAllThreads);
 

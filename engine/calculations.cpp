@@ -1093,8 +1093,8 @@ ERR CalcCurPolarData() {
                     COMPLEX* Rows[MAXDATASETS];
                     for (UINT Curve = 0; Curve < NumCurves; ++Curve) {
                         Curves[Curve] = Orders[Curve].get();
-                        Rows[Curve] =
-                            &OrderRows[Curve * CurveSums + static_cast<size_t>(Angle) * StepsPerCurve];
+                        const size_t At = static_cast<size_t>(Angle) * StepsPerCurve;
+                        Rows[Curve] = &OrderRows[Curve * CurveSums + At];
                     }
                     AddCombinedOrdersOfSweeps(Curves, static_cast<int>(NumCurves),
                                               ToDiffPoint(Plan.MicPositions[Angle]), Rows);

@@ -242,12 +242,18 @@ double SnapToFace(const WEDGEEDGE& Edge, double Theta) {
     return Theta < 0.5 * Edge.fOpenAngle ? 0.0 : Edge.fOpenAngle;
 }
 
-// The links and junctions of a body with LongNodes nodes on its longest edge.
-std::shared_ptr<const EDGENETWORK> BuildNetwork(const DIFFBODY& Body, int LongNodes) {
-    auto Net = std::make_shared<EDGENETWORK>();
+// The length of the body's longest edge, which sets the node counts.
+double LongestEdge(const DIFFBODY& Body) {
     double Longest = 0;
     for (const WEDGEEDGE& Edge : Body.edges)
         Longest = std::max(Longest, Length(Sub(Edge.posEnd, Edge.posStart)));
+    return Longest;
+}
+
+// The links and junctions of a body with LongNodes nodes on its longest edge.
+std::shared_ptr<const EDGENETWORK> BuildNetwork(const DIFFBODY& Body, int LongNodes) {
+    auto Net = std::make_shared<EDGENETWORK>();
+    const double Longest = LongestEdge(Body);
     for (const WEDGEEDGE& Edge : Body.edges) {
         const double Len = Length(Sub(Edge.posEnd, Edge.posStart));
         const int n = std::max(4, static_cast<int>(std::ceil(LongNodes * Len / Longest)));
@@ -939,9 +945,7 @@ double HighestAt(const std::vector<int>& NodesAt, const float* WaveNumbers, int 
 
 std::vector<int> NodeCounts(const DIFFORDERSETTINGS& Settings, const DIFFBODY& Body,
                             const float* WaveNumbers, int Count) {
-    double Longest = 0;
-    for (const WEDGEEDGE& Edge : Body.edges)
-        Longest = std::max(Longest, Length(Sub(Edge.posEnd, Edge.posStart)));
+    const double Longest = LongestEdge(Body);
     std::vector<int> Nodes(Count, 0);
     for (int b = 0; b < Count; b++) {
         const double k = WaveNumbers[b];
@@ -959,32 +963,53 @@ std::vector<int> NodeCounts(const DIFFORDERSETTINGS& Settings, const DIFFBODY& B
 // a sweep's last hops laid out for it serve every sweep with that level, so that the polar
 // curves' points at one angle form them once for all the curves.
 double TopOfLevel(const DIFFBODY& Body, int Nodes) {
-    double Longest = 0;
-    for (const WEDGEEDGE& Edge : Body.edges)
-        Longest = std::max(Longest, Length(Sub(Edge.posEnd, Edge.posStart)));
     const DIFFORDERSETTINGS& Settings = DIFFORDERSDEFAULT;
     const double Waves = std::min(Nodes / Settings.fNodesPerWave, Settings.fMaxWaves);
-    return Waves * 2 * Pi / Longest;
+    return Waves * 2 * Pi / LongestEdge(Body);
 }
 
+// Task(i) for every i < n: on the engine's threads, or in turn on the calling thread (within a
+// task, where the engine's threads cannot be asked).
+template <typename TASK>
+void RunTasks(bool OnEngineThreads, size_t n, TASK& Task) {
+    if (OnEngineThreads) {
+        RunEngineTasks(static_cast<UINT>(n), Task);
+        return;
+    }
+    for (size_t i = 0; i < n; i++) Task(static_cast<UINT>(i));
+}
+
+// Each level's ends, then each wave number's series, one task each (the largest first).
 std::shared_ptr<const MICSIDE> BuildMicSide(const DIFFORDERSETTINGS& Settings, const DIFFBODY& Body,
-                                            DIFFPOINT Mic, const float* WaveNumbers, int Count) {
+                                            DIFFPOINT Mic, const float* WaveNumbers, int Count,
+                                            bool OnEngineThreads = false) {
     auto Side = std::make_shared<MICSIDE>();
     Side->nodes = NodeCounts(Settings, Body, WaveNumbers, Count);
     Side->fields.resize(Count);
+    std::vector<int> LevelNodes, Bins;
     for (int b = 0; b < Count; b++) {
         const int Nodes = Side->nodes[b];
         if (Nodes == 0) continue;
-        const double k = WaveNumbers[b];
-        auto it = Side->levels.find(Nodes);
-        if (it == Side->levels.end()) {
-            std::shared_ptr<const EDGENETWORK> Net = GetNetwork(Body, Nodes);
-            const double Top = HighestAt(Side->nodes, WaveNumbers, Nodes);
-            it = Side->levels.emplace(Nodes, std::make_pair(Net, MakeMicEnds(Body, *Net, Mic, Top)))
-                     .first;
-        }
-        Side->fields[b] = MakeMicField(*it->second.first, it->second.second, k);
+        Bins.push_back(b);
+        if (Side->levels.count(Nodes)) continue;
+        LevelNodes.push_back(Nodes);
+        Side->levels[Nodes];  // the map's shape is set before the tasks fill it
     }
+    auto Level = [&](UINT Task) {
+        const int Nodes = LevelNodes[Task];
+        std::shared_ptr<const EDGENETWORK> Net = GetNetwork(Body, Nodes);
+        MICENDS Ends = MakeMicEnds(Body, *Net, Mic, HighestAt(Side->nodes, WaveNumbers, Nodes));
+        Side->levels.at(Nodes) = std::make_pair(Net, std::move(Ends));
+    };
+    RunTasks(OnEngineThreads, LevelNodes.size(), Level);
+    std::stable_sort(Bins.begin(), Bins.end(),
+                     [&](int A, int B) { return Side->nodes[A] > Side->nodes[B]; });
+    auto Field = [&](UINT Task) {
+        const int b = Bins[Task];
+        const auto& L = Side->levels.at(Side->nodes[b]);
+        Side->fields[b] = MakeMicField(*L.first, L.second, WaveNumbers[b]);
+    };
+    RunTasks(OnEngineThreads, Bins.size(), Field);
     return Side;
 }
 
@@ -1087,13 +1112,13 @@ void DriverAtNodes(const EDGENETWORK& Net, const SOURCEENDS& Ends, double k, dou
 // The few microphone sides built last, most recent first, shared between threads. A side is
 // looked up by everything it depends on: the body, the point, the grid and the resolution; a
 // side built again is the same to the bit, so whether it was kept changes no value.
-template <typename SIDE>
+template <typename SIDE, typename KEY = MICKEY>
 struct RECENTSIDES {
     explicit RECENTSIDES(size_t Kept) : kept(Kept) {}
     const size_t kept;
     std::mutex lock;
-    std::vector<std::pair<MICKEY, std::shared_ptr<const SIDE>>> recent;
-    std::shared_ptr<const SIDE> Find(const MICKEY& Key) {
+    std::vector<std::pair<KEY, std::shared_ptr<const SIDE>>> recent;
+    std::shared_ptr<const SIDE> Find(const KEY& Key) {
         std::lock_guard<std::mutex> Guard(lock);
         for (size_t i = 0; i < recent.size(); i++)
             if (recent[i].first == Key) {
@@ -1103,7 +1128,7 @@ struct RECENTSIDES {
             }
         return nullptr;
     }
-    void Keep(MICKEY Key, std::shared_ptr<const SIDE> Side) {
+    void Keep(KEY Key, std::shared_ptr<const SIDE> Side) {
         std::lock_guard<std::mutex> Guard(lock);
         // Two threads may have built the same side at once: keep one.
         for (const auto& Kept : recent)
@@ -1503,34 +1528,8 @@ void PrepareMicrophoneOrders(const DIFFBODY& Body, DIFFPOINT Mic, const float* W
     if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;  // as CalcDiffractionResponse takes it
     const MICKEY Key = KeyOf(DIFFORDERSDEFAULT, Body, Mic, 0.0, WaveNumbers, Count);
     if (MicSides().Find(Key)) return;
-    // As BuildMicSide forms it, each level's ends and then each wave number's series a task.
-    auto Side = std::make_shared<MICSIDE>();
-    Side->nodes = NodeCounts(DIFFORDERSDEFAULT, Body, WaveNumbers, Count);
-    Side->fields.resize(Count);
-    std::vector<int> LevelNodes;
-    for (int b = 0; b < Count; b++)
-        if (Side->nodes[b] != 0 && !Side->levels.count(Side->nodes[b])) {
-            LevelNodes.push_back(Side->nodes[b]);
-            Side->levels[Side->nodes[b]];
-        }
-    auto Level = [&](UINT Task) {
-        const int Nodes = LevelNodes[Task];
-        std::shared_ptr<const EDGENETWORK> Net = GetNetwork(Body, Nodes);
-        MICENDS Ends = MakeMicEnds(Body, *Net, Mic, HighestAt(Side->nodes, WaveNumbers, Nodes));
-        Side->levels.at(Nodes) = std::make_pair(Net, std::move(Ends));  // the map's shape is set
-    };
-    RunEngineTasks(static_cast<UINT>(LevelNodes.size()), Level);
-    std::vector<int> Bins;
-    for (int b = 0; b < Count; b++)
-        if (Side->nodes[b] != 0) Bins.push_back(b);
-    std::stable_sort(Bins.begin(), Bins.end(),
-                     [&](int A, int B) { return Side->nodes[A] > Side->nodes[B]; });
-    auto Field = [&](UINT Task) {
-        const int b = Bins[Task];
-        const auto& L = Side->levels.at(Side->nodes[b]);
-        Side->fields[b] = MakeMicField(*L.first, L.second, WaveNumbers[b]);
-    };
-    RunEngineTasks(static_cast<UINT>(Bins.size()), Field);
+    const std::shared_ptr<const MICSIDE> Side =
+        BuildMicSide(DIFFORDERSDEFAULT, Body, Mic, WaveNumbers, Count, true);
     MicSides().Keep(Key, Side);
 }
 
@@ -1547,29 +1546,10 @@ typedef struct tagCOMBINEDKEY {
 } COMBINEDKEY;
 
 // The last few combined sweeps, most recent first: a plot repeated, or a setting changed that
-// leaves the drivers and the grid as they were, needs no series again.
-struct RECENTCOMBINED {
-    std::mutex lock;
-    std::vector<std::pair<COMBINEDKEY, std::shared_ptr<const DIFFCOMBINEDORDERS>>> recent;
-    static constexpr size_t Kept = 8;  // a polar plot's curves
-} Recent;
-
-std::shared_ptr<const DIFFCOMBINEDORDERS> FindCombined(const COMBINEDKEY& Key) {
-    std::lock_guard<std::mutex> Guard(Recent.lock);
-    for (size_t i = 0; i < Recent.recent.size(); i++)
-        if (Recent.recent[i].first == Key) {
-            std::shared_ptr<const DIFFCOMBINEDORDERS> Found = Recent.recent[i].second;
-            std::rotate(Recent.recent.begin(), Recent.recent.begin() + i,
-                        Recent.recent.begin() + i + 1);
-            return Found;
-        }
-    return nullptr;
-}
-
-void KeepCombined(COMBINEDKEY Key, std::shared_ptr<const DIFFCOMBINEDORDERS> Combined) {
-    std::lock_guard<std::mutex> Guard(Recent.lock);
-    Recent.recent.insert(Recent.recent.begin(), {std::move(Key), std::move(Combined)});
-    if (Recent.recent.size() > RECENTCOMBINED::Kept) Recent.recent.pop_back();
+// leaves the drivers and the grid as they were, needs no series again. 8: a polar plot's curves.
+RECENTSIDES<DIFFCOMBINEDORDERS, COMBINEDKEY>& CombinedSweeps() {
+    static RECENTSIDES<DIFFCOMBINEDORDERS, COMBINEDKEY> Sweeps(8);
+    return Sweeps;
 }
 
 // One sweep being combined: its levels laid out, each driver's first hops per level.
@@ -1862,7 +1842,7 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
             Key.weights.insert(Key.weights.end(), Sweep.lpWeights[d],
                                Sweep.lpWeights[d] + Sweep.iCount);
         }
-        if (std::shared_ptr<const DIFFCOMBINEDORDERS> Kept = FindCombined(Key)) {
+        if (std::shared_ptr<const DIFFCOMBINEDORDERS> Kept = CombinedSweeps().Find(Key)) {
             Combined[s] = Kept;
             continue;
         }
@@ -1971,7 +1951,8 @@ void CombineDriverOrders(const DIFFBODY& Body, const DIFFSWEEPDRIVERS* Sweeps, i
         };
         RunEngineTasks(static_cast<UINT>(n), Part);
     }
-    for (size_t w = 0; w < Work.size(); w++) KeepCombined(std::move(Keys[w]), Work[w].combined);
+    for (size_t w = 0; w < Work.size(); w++)
+        CombinedSweeps().Keep(std::move(Keys[w]), Work[w].combined);
 }
 
 std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDriverOrders(
@@ -1986,9 +1967,9 @@ std::shared_ptr<const DIFFCOMBINEDORDERS> CombineDriverOrders(
 
 namespace {
 
-// Per thread: the graded points' waves of one refined hop, and the sums over them.
+// Per thread: the sums over the graded points of one refined hop, per node of its last edge.
 typedef struct tagHEARSCRATCH {
-    std::vector<double> eRe, eIm, accRe, accIm;
+    std::vector<double> accRe, accIm;
 } HEARSCRATCH;
 
 // What the microphone hears of one chunk of a level's combined orders, into TRe and TIm
@@ -2036,19 +2017,14 @@ typedef struct tagHEARSCRATCH {
         for (int i = 0; i < nF; i++) {
             const REFINEDHOP& R = End.refined[i];
             const size_t P = R.gain.size();
-            S.eRe.resize(P * LANES);
-            S.eIm.resize(P * LANES);
             S.accRe.assign(static_cast<size_t>(nT) * LANES, 0.0);
             S.accIm.assign(static_cast<size_t>(nT) * LANES, 0.0);
-            double* ER = S.eRe.data();
-            double* EI = S.eIm.data();
             double* AR = S.accRe.data();
             double* AI = S.accIm.data();
             double Sumr[LANES] = {}, Sumi[LANES] = {};
             for (size_t q = 0; q < P; q++) {
                 const double g = R.gain[q], Path = R.path[q];
-                double* er = ER + q * LANES;
-                double* ei = EI + q * LANES;
+                double er[LANES], ei[LANES];
                 for (int u = 0; u < LANES; u++) {
                     double Wr, Wi;
                     WaveOf(K[u] * Path, Wr, Wi);
@@ -2127,8 +2103,9 @@ typedef struct tagHEARSCRATCH {
             for (size_t d = 0; d < Apex.size(); d++) {
                 if (Apex[d][L].empty()) continue;
                 const double a = Apex[d][L][i];
-                const double* nr = &Level.nodeRe[d][From][(static_cast<size_t>(c) * nF + i) * LANES];
-                const double* ni = &Level.nodeIm[d][From][(static_cast<size_t>(c) * nF + i) * LANES];
+                const size_t At = (static_cast<size_t>(c) * nF + i) * LANES;
+                const double* nr = &Level.nodeRe[d][From][At];
+                const double* ni = &Level.nodeIm[d][From][At];
                 for (int u = 0; u < LANES; u++) {
                     Gr[u] += a * nr[u];
                     Gi[u] += a * ni[u];
@@ -2180,19 +2157,18 @@ int CombinedOrdersParts(const DIFFCOMBINEDORDERS& Combined) {
     return static_cast<int>(Combined.levels.size());
 }
 
-void AddCombinedOrdersPart(const DIFFCOMBINEDORDERS& Combined, int Part, DIFFPOINT Mic,
-                           std::complex<double>* Sums) {
-    if (Part < 0 || Part >= CombinedOrdersParts(Combined)) return;
-    if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;
+namespace {
+
+// Adds to Sums what the microphone at Mic (in its plane already snapped) hears of one level of a
+// sweep's combined orders, its last hop's ends formed for it (Ends); the same bits wherever the
+// ends were formed.
+void HearLevel(const DIFFCOMBINEDORDERS& Combined, const COMBINEDLEVEL& Level,
+               const MICENDS& Ends, std::complex<double>* Sums) {
     const HEARCHUNK Hear = HearChunk();
     static thread_local HEARSCRATCH Scratch;
-    const COMBINEDLEVEL& Level = Combined.levels[Part];
-    const EDGENETWORK& Net = *Level.net;
-    // The last hop's ends are formed for this point alone and used at once.
-    const MICENDS Ends = MakeMicEnds(Combined.body, Net, Mic, Level.top);
     std::vector<std::vector<std::vector<double>>> Apex(Combined.driverCount);
     for (int d = 0; d < Combined.driverCount; d++)
-        Apex[d] = ApexSources(Net, Ends, Level.ends[d]);
+        Apex[d] = ApexSources(*Level.net, Ends, Level.ends[d]);
     for (int c = 0; c < Level.chunks; c++) {
         double TRe[LANES], TIm[LANES];
         Hear(Level, Ends, Apex, c, TRe, TIm, Scratch);
@@ -2201,6 +2177,17 @@ void AddCombinedOrdersPart(const DIFFCOMBINEDORDERS& Combined, int Part, DIFFPOI
             if (q < Level.bins.size()) Sums[Level.bins[q]] += Complex(TRe[u], TIm[u]);
         }
     }
+}
+
+}  // namespace
+
+void AddCombinedOrdersPart(const DIFFCOMBINEDORDERS& Combined, int Part, DIFFPOINT Mic,
+                           std::complex<double>* Sums) {
+    if (Part < 0 || Part >= CombinedOrdersParts(Combined)) return;
+    if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;
+    const COMBINEDLEVEL& Level = Combined.levels[Part];
+    // The last hop's ends are formed for this point alone and used at once.
+    HearLevel(Combined, Level, MakeMicEnds(Combined.body, *Level.net, Mic, Level.top), Sums);
 }
 
 void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
@@ -2212,9 +2199,8 @@ void AddCombinedOrders(const DIFFCOMBINEDORDERS& Combined, DIFFPOINT Mic,
 void AddCombinedOrdersOfSweeps(const DIFFCOMBINEDORDERS* const* Combined, int n, DIFFPOINT Mic,
                                std::complex<double>* const* Sums) {
     if (std::fabs(Mic.z) < DIFFPLANETOLERANCE) Mic.z = 0;
-    const HEARCHUNK Hear = HearChunk();
-    static thread_local HEARSCRATCH Scratch;
-    // Each node count once, in the order the sweeps first have it.
+    // Each node count once, in the order the sweeps first have it; a level's top depends on its
+    // node count alone, so its ends serve every sweep that has it.
     std::vector<int> Done;
     for (int s = 0; s < n; s++)
         for (const COMBINEDLEVEL& First : Combined[s]->levels) {
@@ -2222,21 +2208,8 @@ void AddCombinedOrdersOfSweeps(const DIFFCOMBINEDORDERS* const* Combined, int n,
             Done.push_back(First.nodes);
             const MICENDS Ends = MakeMicEnds(Combined[s]->body, *First.net, Mic, First.top);
             for (int t = s; t < n; t++)
-                for (const COMBINEDLEVEL& Level : Combined[t]->levels) {
-                    if (Level.nodes != First.nodes) continue;
-                    std::vector<std::vector<std::vector<double>>> Apex(Combined[t]->driverCount);
-                    for (int d = 0; d < Combined[t]->driverCount; d++)
-                        Apex[d] = ApexSources(*Level.net, Ends, Level.ends[d]);
-                    for (int c = 0; c < Level.chunks; c++) {
-                        double TRe[LANES], TIm[LANES];
-                        Hear(Level, Ends, Apex, c, TRe, TIm, Scratch);
-                        for (int u = 0; u < LANES; u++) {
-                            const size_t q = static_cast<size_t>(c) * LANES + u;
-                            if (q < Level.bins.size())
-                                Sums[t][Level.bins[q]] += Complex(TRe[u], TIm[u]);
-                        }
-                    }
-                }
+                for (const COMBINEDLEVEL& Level : Combined[t]->levels)
+                    if (Level.nodes == First.nodes) HearLevel(*Combined[t], Level, Ends, Sums[t]);
         }
 }
 
@@ -2248,5 +2221,5 @@ void ForgetDiffractionOrders() {
     Clear(MicSides());
     Clear(DriverSides());
     Clear(MicLasts());
-    Clear(Recent);
+    Clear(CombinedSweeps());
 }
